@@ -1,0 +1,407 @@
+#include "app/Unit1.h"
+
+#include "app/errorreport.h"
+#include "app/hintstyle.h"
+#include "app/picture.h"
+#include "app/windowframe.h"
+#include "content/contentpath.h"
+#include "content/pagescheme.h"
+#include "content/tableofcontents.h"
+#include "content/toctree.h"
+#include "music/qtaudiobackend.h"
+#include "reference/Unit2.h"
+#include "reference/Unit4.h"
+#include "reference/Unit5.h"
+#include "selftest/Unit3.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QWebEngineView>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+constexpr QSize OuterSize{1085, 726};
+constexpr int PanelBorder = 1; // the blank inner border around the controls
+constexpr int ControlTop = 0;
+constexpr int ControlHeight = 657;
+constexpr int OutOfSight = -1000;
+
+const QString PictureHint = QStringLiteral("Начните работу с пособием нажав на кнопку \"Войти\"");
+
+QMenu *submenu(QWidget *under, const char *name, const QString &caption)
+{
+    QMenu *menu = nullptr;
+    if (auto *bar = qobject_cast<QMenuBar *>(under))
+        menu = bar->addMenu(caption);
+    else
+        menu = static_cast<QMenu *>(under)->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+QAction *item(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {})
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+QAction *separator(QMenu *menu, const char *name)
+{
+    QAction *action = menu->addSeparator();
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+// A check mark that only the handlers set and clear: the toolkit's own toggle on a click is undone
+// before the handler runs.
+void plainMark(QAction *action, bool checked)
+{
+    action->setCheckable(true);
+    action->setChecked(checked);
+    QObject::connect(action, &QAction::triggered, action, [action] { action->setChecked(!action->isChecked()); });
+}
+
+} // namespace
+
+TForm1::TForm1()
+    : MainMenu1(menuBar())
+    , Image1(nullptr)
+    , Button1(nullptr)
+    , TreeView1(nullptr)
+    , WebBrowser1(nullptr)
+    , MediaPlayer1(new MediaPlayer(std::make_unique<QtAudioBackend>(), this))
+    , Timer1(new QTimer(this))
+{
+    setObjectName(QStringLiteral("Form1"));
+    WindowFrame::define(this, QStringLiteral("Электронное пособие \"Велорис\""), {32, 68});
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    buildMenu();
+
+    const QSize client = WindowFrame::mainClientSize(OuterSize);
+    auto *clientArea = new QWidget(this);
+    setCentralWidget(clientArea);
+    auto *panel = new QWidget(clientArea);
+    panel->setGeometry(PanelBorder, PanelBorder, client.width() - 2 * PanelBorder, client.height() - 2 * PanelBorder);
+    resize(client.width(), client.height() + MainMenu1->sizeHint().height());
+
+    // Stacking from the bottom: the picture, the tree, the web view, the button.
+    Image1 = new Picture(panel);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 889, 665);
+    Image1->setImage(QImageReader(QStringLiteral(":/splash.jpg")).read());
+
+    TreeView1 = new TocTree(panel);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setGeometry(0, ControlTop, 353, ControlHeight);
+
+    WebBrowser1 = new QWebEngineView(panel);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setGeometry(360, ControlTop, 713, ControlHeight);
+
+    Button1 = new QPushButton(QStringLiteral("Войти"), panel);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(520, 616, 75, 25);
+    QFont buttonFont;
+    buttonFont.setFamilies({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
+    buttonFont.setPixelSize(13);
+    buttonFont.setBold(true);
+    buttonFont.setItalic(true);
+    Button1->setFont(buttonFont);
+    QPalette buttonColours = Button1->palette();
+    buttonColours.setColor(QPalette::ButtonText, Qt::red);
+    Button1->setPalette(buttonColours);
+
+    setTabOrder(TreeView1, WebBrowser1);
+    setTabOrder(WebBrowser1, Button1);
+    TreeView1->setFocus();
+
+    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    setWindowOpacity(0);
+
+    using ErrorReport::handler;
+    connect(N1, &QAction::triggered, this, handler(this, &TForm1::N1Click));
+    connect(N5, &QAction::triggered, this, handler(this, &TForm1::N5Click));
+    connect(N6, &QAction::triggered, this, handler(this, &TForm1::N6Click));
+    connect(N7, &QAction::triggered, this, handler(this, &TForm1::N7Click));
+    connect(N10, &QAction::triggered, this, handler(this, &TForm1::N10Click));
+    connect(N11, &QAction::triggered, this, handler(this, &TForm1::N11Click));
+    connect(N14, &QAction::triggered, this, handler(this, &TForm1::N14Click));
+    connect(N16, &QAction::triggered, this, handler(this, &TForm1::N16Click));
+    connect(N17, &QAction::triggered, this, handler(this, &TForm1::N17Click));
+    connect(N18, &QAction::triggered, this, handler(this, &TForm1::N18Click));
+    connect(N19, &QAction::triggered, this, handler(this, &TForm1::N19Click));
+    connect(N20, &QAction::triggered, this, handler(this, &TForm1::N20Click));
+    connect(Button1, &QPushButton::clicked, this, handler(this, &TForm1::Button1Click));
+    connect(Image1, &Picture::mouseMoved, this, handler(this, &TForm1::Image1MouseMove));
+    connect(Image1, &Picture::clicked, this, handler(this, &TForm1::Image1Click));
+    connect(Timer1, &QTimer::timeout, this, handler(this, &TForm1::Timer1Timer));
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, handler(this, &TForm1::TreeView1Change));
+    connect(MediaPlayer1, &MediaPlayer::notify, this, handler(this, &TForm1::MediaPlayer1Notify));
+    // A melody that turns out unplayable is reported from the event loop, not from inside the
+    // back end's own signal.
+    connect(MediaPlayer1, &MediaPlayer::openFailed, this, &ErrorReport::show, Qt::QueuedConnection);
+
+    qApp->installEventFilter(this);
+    Timer1->start();
+}
+
+void TForm1::buildMenu()
+{
+    A1 = submenu(MainMenu1, "A1", QStringLiteral("Файл"));
+    N8 = item(A1, "N8", QStringLiteral("Тест"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    N9 = separator(A1, "N9");
+    N1 = item(A1, "N1", QStringLiteral("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4));
+
+    N2 = submenu(MainMenu1, "N2", QStringLiteral("Вид"));
+    N2->menuAction()->setEnabled(false);
+    N4 = submenu(N2, "N4", QStringLiteral("Дерево"));
+    N5 = item(N4, "N5", QStringLiteral("Спрятать"));
+    plainMark(N5, false);
+    N6 = item(N4, "N6", QStringLiteral("Показать"));
+    plainMark(N6, true);
+
+    N13 = submenu(MainMenu1, "N13", QStringLiteral("Мелодия"));
+    N14 = item(N13, "N14", QStringLiteral("Отключить"));
+    plainMark(N14, false);
+    N15 = submenu(N13, "N15", QStringLiteral("Выбрать"));
+    N16 = item(N15, "N16", QStringLiteral("Аврелин"));
+    plainMark(N16, true);
+    N17 = item(N15, "N17", QStringLiteral("Борсель"));
+    plainMark(N17, false);
+    N18 = item(N15, "N18", QStringLiteral("Вестрамов"));
+    plainMark(N18, false);
+    N19 = item(N15, "N19", QStringLiteral("Гильмарно"));
+    plainMark(N19, false);
+    N20 = item(N15, "N20", QStringLiteral("Дорфенский"));
+    plainMark(N20, false);
+
+    N21 = submenu(MainMenu1, "N21", QStringLiteral("Мультимедиа"));
+    N22 = item(N21, "N22", QStringLiteral("Открыть..."));
+
+    N3 = submenu(MainMenu1, "N3", QStringLiteral("Справка"));
+    N11 = item(N3, "N11", QStringLiteral("Руководство пользователя"), QKeySequence(Qt::Key_F1));
+    N12 = separator(N3, "N12");
+    N7 = item(N3, "N7", QStringLiteral("Заказчик"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    N10 = item(N3, "N10", QStringLiteral("Разработчик"), QKeySequence(Qt::CTRL | Qt::Key_R));
+}
+
+QList<QAction *> TForm1::shortcutActions() const
+{
+    return {N8, N1, N11, N7, N10};
+}
+
+void TForm1::FormCreate()
+{
+    // Without its melody the window still opens as the splash screen: the error is reported and
+    // the layout goes on.
+    ErrorReport::run([this] { StartupTrack(); });
+
+    Form1->move(0, 0);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    const QSize pinned = size();
+    setMaximumHeight(pinned.height());
+    setMinimumHeight(pinned.height());
+    setMaximumWidth(pinned.width());
+    setMinimumWidth(pinned.width());
+    TreeView1->move(OutOfSight, TreeView1->y());
+    WebBrowser1->move(OutOfSight, WebBrowser1->y());
+    Image1->setGeometry(0, 0, 1073, 655);
+    Button1->setVisible(true);
+}
+
+void TForm1::StartupTrack()
+{
+    MediaPlayer1->setFileName(ContentPath(QStringLiteral("129.mp3")));
+    MediaPlayer1->open();
+    MediaPlayer1->play();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    // The title entry becomes current as the window first shows, so "Войти" reveals a page that
+    // is already loaded.
+    TreeView1->setCurrentItem(TreeView1->itemAtIndex(0));
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (QApplication::activeModalWidget()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // The web view claims editing keys such as Ctrl+Z for its page; the main menu's shortcuts come
+    // first, as everywhere else in the program.
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()) {
+        const QWidget *window = static_cast<QWidget *>(watched)->window();
+        if (window == this || window == Form3) {
+            const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+            for (const QAction *action : shortcutActions()) {
+                if (action->shortcut() == pressed && action->isEnabled())
+                    return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::N1Click()
+{
+    QCoreApplication::exit(0);
+}
+
+void TForm1::N7Click()
+{
+    Form2->exec();
+}
+
+void TForm1::N10Click()
+{
+    Form4->exec();
+}
+
+void TForm1::N11Click()
+{
+    Form5->exec();
+}
+
+void TForm1::Button1Click()
+{
+    Image1->hide();
+    Button1->hide();
+    N6Click();
+    N2->menuAction()->setEnabled(true);
+}
+
+void TForm1::N5Click()
+{
+    N6->setChecked(false);
+    N5->setChecked(true);
+    TreeView1->setGeometry(0, ControlTop, 0, ControlHeight);
+    WebBrowser1->setGeometry(0, ControlTop, 1075, ControlHeight);
+}
+
+void TForm1::N6Click()
+{
+    N6->setChecked(true);
+    N5->setChecked(false);
+    TreeView1->setGeometry(0, ControlTop, 353, ControlHeight);
+    WebBrowser1->setGeometry(360, ControlTop, 713, ControlHeight);
+}
+
+void TForm1::Timer1Timer()
+{
+    m_alphaBlendValue += 10;
+    if (m_alphaBlendValue > 240) {
+        m_alphaBlendValue += 3;
+        if (m_alphaBlendValue > 250)
+            Timer1->stop();
+    }
+    setWindowOpacity(m_alphaBlendValue / 255.0);
+}
+
+void TForm1::Image1MouseMove()
+{
+    HintStyle::setHintPause(500);
+    Image1->setToolTip(PictureHint);
+}
+
+void TForm1::Image1Click()
+{
+    HintStyle::setHintPause(0);
+    Image1->setToolTip(PictureHint);
+}
+
+void TForm1::TreeView1Change()
+{
+    const auto page = PageNumberForIndex(TreeView1->absoluteIndex(TreeView1->currentItem()));
+    if (!page)
+        return;
+    navigate(WebBrowser1, ContentPath(QString::number(*page)));
+}
+
+void TForm1::N14Click()
+{
+    if (!N14->isChecked()) {
+        N14->setChecked(true);
+        MediaPlayer1->stop();
+        N15->menuAction()->setEnabled(false);
+    } else {
+        N15->menuAction()->setEnabled(true);
+        N14->setChecked(false);
+        MediaPlayer1->play();
+    }
+}
+
+void TForm1::ChooseMelody(QAction *item, const QString &file)
+{
+    for (QAction *melody : {N16, N17, N18, N19, N20})
+        melody->setChecked(melody == item);
+    MediaPlayer1->setFileName(ContentPath(file));
+    MediaPlayer1->open();
+    MediaPlayer1->play();
+}
+
+void TForm1::N16Click()
+{
+    ChooseMelody(N16, QStringLiteral("129.mp3"));
+}
+
+void TForm1::N17Click()
+{
+    ChooseMelody(N17, QStringLiteral("131.mp3"));
+}
+
+void TForm1::N18Click()
+{
+    ChooseMelody(N18, QStringLiteral("132.mp3"));
+}
+
+void TForm1::N19Click()
+{
+    ChooseMelody(N19, QStringLiteral("133.mp3"));
+}
+
+void TForm1::N20Click()
+{
+    ChooseMelody(N20, QStringLiteral("134.mp3"));
+}
+
+void TForm1::MediaPlayer1Notify(MediaPlayer::Notice kind)
+{
+    if (kind == MediaPlayer::Notice::Successful)
+        MediaPlayer1->play();
+}
+
+void TForm1::StopMusic()
+{
+    MediaPlayer1->stop();
+}
+
+void TForm1::ResumeMusicUnlessMuted()
+{
+    if (!N14->isChecked())
+        MediaPlayer1->play();
+}

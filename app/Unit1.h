@@ -1,0 +1,103 @@
+#pragma once
+
+#include "music/mediaplayer.h"
+
+#include <QMainWindow>
+
+class Picture;
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+class QWebEngineView;
+class TocTree;
+
+// The main window: the splash screen that fades in, then the table of contents beside the page it
+// shows; the main menu, whose shortcuts act for the whole program; the background music.
+class TForm1 final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+public:
+    TForm1();
+
+    void FormCreate();
+
+    // The menu items whose shortcuts also act from the test window while it hides this one.
+    QList<QAction *> shortcutActions() const;
+
+    // The music's steps around the windows that pause it: stopped when they open, played again
+    // when they close unless the student has switched it off.
+    void StopMusic();
+    void ResumeMusicUnlessMuted();
+
+    int alphaBlendValue() const { return m_alphaBlendValue; }
+
+    QMenuBar *MainMenu1;
+    QMenu *A1;   // "Файл"
+    QAction *N8; // "Тест"
+    QAction *N9;
+    QAction *N1; // "Выход"
+    QMenu *N2;   // "Вид"
+    QMenu *N4;   // "Дерево"
+    QAction *N5; // "Спрятать"
+    QAction *N6; // "Показать"
+    QMenu *N13;  // "Мелодия"
+    QAction *N14; // "Отключить"
+    QMenu *N15;   // "Выбрать"
+    QAction *N16;
+    QAction *N17;
+    QAction *N18;
+    QAction *N19;
+    QAction *N20;
+    QMenu *N21;   // "Мультимедиа"
+    QAction *N22; // "Открыть..."
+    QMenu *N3;    // "Справка"
+    QAction *N11; // "Руководство пользователя"
+    QAction *N12;
+    QAction *N7;  // "Заказчик"
+    QAction *N10; // "Разработчик"
+
+    Picture *Image1;
+    QPushButton *Button1;
+    TocTree *TreeView1;
+    QWebEngineView *WebBrowser1;
+    MediaPlayer *MediaPlayer1;
+    QTimer *Timer1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenu();
+    void StartupTrack();
+    void ChooseMelody(QAction *item, const QString &file);
+
+    void N1Click();
+    void N5Click();
+    void N6Click();
+    void N7Click();
+    void N10Click();
+    void N11Click();
+    void N14Click();
+    void N16Click();
+    void N17Click();
+    void N18Click();
+    void N19Click();
+    void N20Click();
+    void Button1Click();
+    void Image1MouseMove();
+    void Image1Click();
+    void Timer1Timer();
+    void TreeView1Change();
+    void MediaPlayer1Notify(MediaPlayer::Notice kind);
+
+    int m_alphaBlendValue = 0;
+    bool m_shownBefore = false;
+};
+
+extern TForm1 *Form1;

@@ -1,0 +1,48 @@
+#include "app/picture.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+Picture::Picture(QWidget *parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+}
+
+void Picture::setImage(const QImage &image)
+{
+    m_image = image;
+    m_scaled = QPixmap();
+    update();
+}
+
+void Picture::paintEvent(QPaintEvent *)
+{
+    if (m_image.isNull())
+        return;
+    const QSize size = this->size() * devicePixelRatioF();
+    if (m_scaled.size() != size)
+        m_scaled = QPixmap::fromImage(
+            m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_scaled.setDevicePixelRatio(devicePixelRatioF());
+    QPainter(this).drawPixmap(0, 0, m_scaled);
+}
+
+void Picture::mouseMoveEvent(QMouseEvent *event)
+{
+    emit mouseMoved();
+    QWidget::mouseMoveEvent(event);
+}
+
+void Picture::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
+void Picture::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        emit clicked();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+// A picture control: shows its image stretched to its bounds and reports mouse movement and clicks.
+class Picture final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Picture)
+
+public:
+    explicit Picture(QWidget *parent = nullptr);
+
+    void setImage(const QImage &image);
+    const QImage &image() const { return m_image; }
+
+signals:
+    void mouseMoved();
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QImage m_image;
+    QPixmap m_scaled; // the image at the control's current size, made when first painted at it
+    bool m_pressed = false;
+};

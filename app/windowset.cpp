@@ -1,0 +1,47 @@
+#include "app/windowset.h"
+
+#include "app/Unit1.h"
+#include "app/errorreport.h"
+#include "presentations/Unit6.h"
+#include "reference/Unit2.h"
+#include "reference/Unit4.h"
+#include "reference/Unit5.h"
+#include "selftest/Unit3.h"
+
+namespace {
+
+template<typename Form>
+void createForm(Form *&reference)
+{
+    reference = new Form;
+    ErrorReport::run([&] { reference->FormCreate(); });
+}
+
+template<typename Form>
+void destroyForm(Form *&reference)
+{
+    delete reference;
+    reference = nullptr;
+}
+
+} // namespace
+
+void WindowSet::create()
+{
+    createForm(Form1);
+    createForm(Form2);
+    createForm(Form3);
+    createForm(Form4);
+    createForm(Form5);
+    createForm(Form6);
+}
+
+void WindowSet::destroy()
+{
+    destroyForm(Form1);
+    destroyForm(Form2);
+    destroyForm(Form3);
+    destroyForm(Form4);
+    destroyForm(Form5);
+    destroyForm(Form6);
+}

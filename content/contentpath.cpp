@@ -1,0 +1,28 @@
+#include "content/contentpath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+const QString ContentFolder = QStringLiteral("htdoc/");
+
+// A root directory already ends in a separator; doubling it would turn "/" + "/htdoc" into a
+// network-style path ("//htdoc/…") that names another place.
+QString under(const QString &dir, const QString &rest)
+{
+    return dir.endsWith(QLatin1Char('/')) ? dir + rest : dir + QLatin1Char('/') + rest;
+}
+
+} // namespace
+
+QString ContentPath(const QString &name)
+{
+    return under(QDir::currentPath(), ContentFolder + name);
+}
+
+QString PresentationPath(int number)
+{
+    return under(QCoreApplication::applicationDirPath(),
+                 ContentFolder + QString::number(number) + QStringLiteral(".pps"));
+}

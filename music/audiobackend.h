@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// What the music player needs of an audio back end: one track at a time, played from its current
+// position, halted in place, and reports of its end and of failures.
+class AudioBackend : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AudioBackend)
+
+public:
+    AudioBackend() = default;
+    ~AudioBackend() override = default;
+
+    // Makes the file the current track, positioned at its start. Throws AppError when the file
+    // cannot be opened at all; a file that turns out not to be playable is reported by loadFailed.
+    virtual void load(const QString &path) = 0;
+    virtual void unload() = 0;
+    // Plays from the current position; at the end of the track, from its start again.
+    virtual void play() = 0;
+    // Halts, keeping the position.
+    virtual void pause() = 0;
+
+signals:
+    void ended();
+    void loadFailed(const QString &message);
+    void playFailed(const QString &message);
+};

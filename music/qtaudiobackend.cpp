@@ -1,0 +1,101 @@
+#include "music/qtaudiobackend.h"
+
+#include "app/apperror.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QUrl>
+
+QtAudioBackend::QtAudioBackend()
+    : m_output(new QAudioOutput(this))
+    , m_player(new QMediaPlayer(this))
+{
+    m_player->setAudioOutput(m_output);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtAudioBackend::onStatus);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &QtAudioBackend::onError);
+}
+
+QtAudioBackend::~QtAudioBackend()
+{
+    m_player->stop();
+}
+
+void QtAudioBackend::load(const QString &path)
+{
+    // The back end finds a missing or unreadable file only later and asynchronously; what can be
+    // checked at once is reported at once.
+    const QFileInfo file(path);
+    QString problem;
+    if (!file.exists())
+        problem = QStringLiteral("file not found");
+    else if (!file.isFile())
+        problem = QStringLiteral("not a file");
+    else if (!file.isReadable())
+        problem = QStringLiteral("permission denied");
+    if (!problem.isEmpty())
+        throw AppError(QStringLiteral("Cannot open %1: %2").arg(path, problem));
+
+    m_path = path;
+    m_loaded = false;
+    m_failed = false;
+    m_player->setSource(QUrl::fromLocalFile(path));
+}
+
+void QtAudioBackend::unload()
+{
+    m_player->stop();
+    m_player->setSource(QUrl());
+    m_path.clear();
+}
+
+void QtAudioBackend::play()
+{
+    m_player->play();
+}
+
+void QtAudioBackend::pause()
+{
+    if (m_player->playbackState() == QMediaPlayer::PlayingState)
+        m_player->pause();
+}
+
+void QtAudioBackend::onStatus()
+{
+    switch (m_player->mediaStatus()) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferedMedia:
+        m_loaded = true;
+        break;
+    case QMediaPlayer::EndOfMedia:
+        // A file with no sound in it (a picture named .mp3, say) ends the moment it starts; left
+        // alone it would start over without pause.
+        if (!m_player->hasAudio()) {
+            m_failed = true;
+            emit loadFailed(QStringLiteral("Cannot play %1: the file holds no audio").arg(m_path));
+            return;
+        }
+        emit ended();
+        break;
+    case QMediaPlayer::InvalidMedia:
+        onError();
+        break;
+    default:
+        break;
+    }
+}
+
+void QtAudioBackend::onError()
+{
+    if (m_failed || m_path.isEmpty())
+        return; // the back end reports one failure more than once
+    m_failed = true;
+    QString reason = m_player->errorString();
+    if (reason.isEmpty())
+        reason = QStringLiteral("the file cannot be played");
+    const QString message = QStringLiteral("Cannot play %1: %2").arg(m_path, reason);
+    if (m_loaded)
+        emit playFailed(message);
+    else
+        emit loadFailed(message);
+}

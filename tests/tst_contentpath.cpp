@@ -1,0 +1,63 @@
+#include "content/contentpath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestContentPath : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void contentFiles_followTheCurrentDirectoryAtEachCall_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("first page") << QStringLiteral("1");
+        QTest::newRow("test file") << QStringLiteral("128");
+        QTest::newRow("first melody") << QStringLiteral("129.mp3");
+        QTest::newRow("user guide") << QStringLiteral("130");
+        QTest::newRow("last page") << QStringLiteral("177");
+    }
+
+    void contentFiles_followTheCurrentDirectoryAtEachCall()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir first, second;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(first.path()));
+        QCOMPARE(ContentPath(name), QDir::currentPath() + QStringLiteral("/htdoc/") + name);
+        QVERIFY(QDir::setCurrent(second.path()));
+        QCOMPARE(ContentPath(name), QDir::currentPath() + QStringLiteral("/htdoc/") + name);
+        QDir::setCurrent(before);
+    }
+
+    void contentPath_atTheRoot_keepsOneSeparator()
+    {
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QStringLiteral("/")));
+        QCOMPARE(ContentPath(QStringLiteral("1")), QStringLiteral("/htdoc/1"));
+        QDir::setCurrent(before);
+    }
+
+    void slideShows_stayBesideTheProgram_whateverTheCurrentDirectory()
+    {
+        QTemporaryDir elsewhere;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        const QString programDir = QCoreApplication::applicationDirPath();
+        QCOMPARE(PresentationPath(1), programDir + QStringLiteral("/htdoc/1.pps"));
+        QCOMPARE(PresentationPath(31), programDir + QStringLiteral("/htdoc/31.pps"));
+        QDir::setCurrent(before);
+    }
+
+    void pageAndSlideShowOfOneNumber_areDifferentFiles()
+    {
+        QVERIFY(ContentPath(QStringLiteral("5")).endsWith(QStringLiteral("/htdoc/5")));
+        QVERIFY(PresentationPath(5).endsWith(QStringLiteral("/htdoc/5.pps")));
+        QVERIFY(ContentPath(QStringLiteral("5")) != PresentationPath(5));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContentPath)
+#include "tst_contentpath.moc"

@@ -1,0 +1,230 @@
+// The background music through the real audio stack: the main window's player and "Мелодия" menu,
+// playing short MP3 files into the PulseAudio null sink that the test command starts.
+
+#include "app/Unit1.h"
+#include "app/windowset.h"
+#include "music/qtaudiobackend.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using TestSupport::ModalWatch;
+using Notice = MediaPlayer::Notice;
+
+namespace {
+
+QMediaPlayer *qtPlayer()
+{
+    return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend())->mediaPlayer();
+}
+
+qint64 position()
+{
+    return qtPlayer()->position();
+}
+
+// What the sound server says of the program's stream: "playing", "corked" or "none".
+QString streamState()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(5000))
+        return QStringLiteral("no answer");
+    const QString out = QString::fromUtf8(pactl.readAllStandardOutput());
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QStringList inputs = out.split(QStringLiteral("Sink Input #"), Qt::SkipEmptyParts);
+    for (const QString &input : inputs) {
+        if (!input.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)))
+            continue;
+        return input.contains(QStringLiteral("Corked: yes")) ? QStringLiteral("corked") : QStringLiteral("playing");
+    }
+    return QStringLiteral("none");
+}
+
+QStringList marks()
+{
+    QStringList checked;
+    for (QAction *melody : Form1->N15->actions())
+        checked << (melody->isChecked() ? QStringLiteral("x") : QStringLiteral("-"));
+    return checked;
+}
+
+} // namespace
+
+class TestMusic : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_content;
+    QString m_startDir;
+    std::unique_ptr<QSignalSpy> m_notices;
+
+    QList<Notice> noticesSoFar() const
+    {
+        QList<Notice> kinds;
+        for (const auto &args : *m_notices)
+            kinds.append(args.at(0).value<Notice>());
+        return kinds;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // 129: 1.5 s, 131: 2 s, 132: not audio, 133: 8 s, 134: missing.
+        QVERIFY(QDir(m_content.path()).mkdir(QStringLiteral("htdoc")));
+        const QString fixtures = QStringLiteral(VELORIS_FIXTURES "/");
+        const QString htdoc = m_content.filePath(QStringLiteral("htdoc/"));
+        QVERIFY(QFile::copy(fixtures + QStringLiteral("short-a.mp3"), htdoc + QStringLiteral("129.mp3")));
+        QVERIFY(QFile::copy(fixtures + QStringLiteral("short-b.mp3"), htdoc + QStringLiteral("131.mp3")));
+        QVERIFY(QFile::copy(fixtures + QStringLiteral("not-audio.mp3"), htdoc + QStringLiteral("132.mp3")));
+        QVERIFY(QFile::copy(fixtures + QStringLiteral("long.mp3"), htdoc + QStringLiteral("133.mp3")));
+        m_startDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_content.path()));
+
+        WindowSet::create();
+        m_notices = std::make_unique<QSignalSpy>(Form1->MediaPlayer1, &MediaPlayer::notify);
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    void startupMelody_playsAndStartsOverAtItsEnd()
+    {
+        QVERIFY(Form1->MediaPlayer1->isOpen());
+        QVERIFY(Form1->MediaPlayer1->fileName().endsWith(QStringLiteral("/htdoc/129.mp3")));
+        QCOMPARE(marks(), (QStringList{QStringLiteral("x"), QStringLiteral("-"), QStringLiteral("-"),
+                                       QStringLiteral("-"), QStringLiteral("-")}));
+        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 5000);
+        // The 1.5 s track ends at least twice within 4.5 s, and each time it starts over.
+        QTRY_VERIFY_WITH_TIMEOUT(noticesSoFar().count(Notice::Successful) >= 2, 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(qtPlayer()->playbackState() == QMediaPlayer::PlayingState && position() > 200, 3000);
+        QVERIFY(position() < 1500);
+    }
+
+    void choosingAMelody_startsItFromItsBeginning_andTheFormerNeverReturns()
+    {
+        Form1->N19->trigger(); // the 8 s melody
+        QCOMPARE(marks(), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
+                                       QStringLiteral("x"), QStringLiteral("-")}));
+        QVERIFY(Form1->MediaPlayer1->fileName().endsWith(QStringLiteral("/htdoc/133.mp3")));
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 1500, 5000);
+        m_notices->clear();
+        // Choosing the checked melody again starts it over.
+        Form1->N19->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(qtPlayer()->playbackState() == QMediaPlayer::PlayingState, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 0 && position() < 1200, 3000);
+        QTest::qWait(300);
+        QCOMPARE(noticesSoFar(), QList<Notice>{Notice::Aborted});
+        QVERIFY(Form1->MediaPlayer1->fileName().endsWith(QStringLiteral("/htdoc/133.mp3")));
+    }
+
+    void switchingOffAndOn_resumesWhereTheMelodyHalted()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 1000, 5000);
+        Form1->N14->trigger();
+        QVERIFY(Form1->N14->isChecked());
+        QVERIFY(!Form1->N15->menuAction()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PausedState, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("corked"), 5000);
+        const qint64 halted = position();
+        QTest::qWait(600);
+        QVERIFY(qAbs(position() - halted) < 100);
+
+        Form1->N14->trigger();
+        QVERIFY(!Form1->N14->isChecked());
+        QVERIFY(Form1->N15->menuAction()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > halted + 200, 3000);
+        QVERIFY(position() < halted + 2500); // went on, did not start over
+    }
+
+    void pausingWindows_stopAndResume_unlessMuted()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 300, 5000);
+        Form1->StopMusic();
+        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PausedState, 3000);
+        const qint64 halted = position();
+        Form1->ResumeMusicUnlessMuted();
+        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
+        QVERIFY(position() >= halted - 100);
+
+        // Muted, the music stays off through a pausing window and after it.
+        Form1->N14->trigger();
+        Form1->StopMusic();
+        Form1->ResumeMusicUnlessMuted();
+        QTest::qWait(400);
+        QCOMPARE(qtPlayer()->playbackState(), QMediaPlayer::PausedState);
+        QVERIFY(Form1->N14->isChecked());
+        QVERIFY(!Form1->N15->menuAction()->isEnabled());
+        Form1->N14->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
+    }
+
+    void melodyThatIsNotAudio_givesItsError_andNoMusic()
+    {
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        ModalWatch watch([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            text = box->text();
+            icon = box->icon();
+        });
+        Form1->N18->trigger();
+        QCOMPARE(marks(), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("x"),
+                                       QStringLiteral("-"), QStringLiteral("-")}));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.seen(), 5000);
+        QVERIFY2(text.startsWith(QStringLiteral("Cannot play ")) && text.contains(QStringLiteral("/htdoc/132.mp3")),
+                 qPrintable(text));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QVERIFY(!Form1->MediaPlayer1->isOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(streamState() != QStringLiteral("playing"), 5000);
+    }
+
+    void missingMelody_givesItsError_andTheOtherCommandsStillWork()
+    {
+        Form1->N19->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
+        QString text;
+        ModalWatch watch([&](QWidget *modal) { text = qobject_cast<QMessageBox *>(modal)->text(); });
+        Form1->N20->trigger(); // 134.mp3 is missing
+        QVERIFY(watch.seen());
+        QCOMPARE(text, QStringLiteral("Cannot open %1/htdoc/134.mp3: file not found.").arg(QDir::currentPath()));
+        QCOMPARE(marks(), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
+                                       QStringLiteral("-"), QStringLiteral("x")}));
+        QVERIFY(!Form1->MediaPlayer1->isOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::StoppedState, 3000);
+
+        // With no track open, switching off and on and the pausing steps report nothing.
+        ModalWatch none([](QWidget *) {});
+        Form1->N14->trigger();
+        QVERIFY(Form1->N14->isChecked());
+        QVERIFY(!Form1->N15->menuAction()->isEnabled());
+        Form1->N14->trigger();
+        QVERIFY(!Form1->N14->isChecked());
+        QVERIFY(Form1->N15->menuAction()->isEnabled());
+        Form1->StopMusic();
+        Form1->ResumeMusicUnlessMuted();
+        QTest::qWait(300);
+        QVERIFY(!none.seen());
+
+        // Choosing a melody whose file is there brings the music back.
+        Form1->N17->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
+    }
+
+    void cleanupTestCase()
+    {
+        WindowSet::destroy();
+        QDir::setCurrent(m_startDir);
+    }
+};
+
+VELORIS_GUI_TEST_MAIN(TestMusic)
+#include "tst_music.moc"

@@ -1,0 +1,235 @@
+// The six windows, the main menu and its shortcuts, on the real window set.
+
+#include "app/Unit1.h"
+#include "app/windowframe.h"
+#include "app/windowset.h"
+#include "presentations/Unit6.h"
+#include "reference/Unit2.h"
+#include "reference/Unit4.h"
+#include "reference/Unit5.h"
+#include "selftest/Unit3.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QMenuBar>
+
+using TestSupport::ModalWatch;
+
+namespace {
+
+QWidget *window(const QString &name)
+{
+    const QMap<QString, QWidget *> windows{{QStringLiteral("Form1"), Form1}, {QStringLiteral("Form2"), Form2},
+                                           {QStringLiteral("Form3"), Form3}, {QStringLiteral("Form4"), Form4},
+                                           {QStringLiteral("Form5"), Form5}, {QStringLiteral("Form6"), Form6}};
+    return windows.value(name);
+}
+
+// A menu entry as the student sees it: caption, shortcut, state.
+QString describe(QAction *action)
+{
+    if (action->isSeparator())
+        return QStringLiteral("---");
+    QString text = action->text();
+    if (!action->shortcut().isEmpty())
+        text += QStringLiteral(" [") + action->shortcut().toString() + QLatin1Char(']');
+    if (!action->isEnabled())
+        text += QStringLiteral(" (disabled)");
+    if (action->isCheckable())
+        text += action->isChecked() ? QStringLiteral(" (checked)") : QStringLiteral(" (unchecked)");
+    return text;
+}
+
+QStringList describe(const QList<QAction *> &actions)
+{
+    QStringList lines;
+    for (QAction *action : actions)
+        lines << describe(action);
+    return lines;
+}
+
+} // namespace
+
+class TestWindowSet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        WindowSet::create();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    void everyWindowExistsOnce_andOnlyTheMainWindowIsShown()
+    {
+        for (const char *name : {"Form1", "Form2", "Form3", "Form4", "Form5", "Form6"}) {
+            QWidget *form = window(QLatin1String(name));
+            QVERIFY2(form, name);
+            QCOMPARE(form->objectName(), QLatin1String(name));
+            QCOMPARE(form->isVisible(), form == Form1);
+            QVERIFY(form->isWindow());
+        }
+    }
+
+    void laterWindows_haveTheirTitleFrameAndPlace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<QSize>("outer");
+        QTest::newRow("Form2") << QStringLiteral("Form2") << QStringLiteral("Заказчик") << QPoint(222, 171) << QSize(631, 351);
+        QTest::newRow("Form3") << QStringLiteral("Form3") << QStringLiteral("Тест") << QPoint(139, 209) << QSize(676, 216);
+        QTest::newRow("Form4") << QStringLiteral("Form4") << QStringLiteral("Разработчик") << QPoint(188, 253) << QSize(511, 263);
+        QTest::newRow("Form5") << QStringLiteral("Form5") << QStringLiteral("Руководство пользователя") << QPoint(92, 150)
+                               << QSize(746, 586);
+        QTest::newRow("Form6") << QStringLiteral("Form6") << QStringLiteral("Мультимедиа призентации") << QPoint(186, 169)
+                               << QSize(626, 237);
+    }
+
+    void laterWindows_haveTheirTitleFrameAndPlace()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(QPoint, position);
+        QFETCH(QSize, outer);
+        QWidget *form = window(name);
+        QCOMPARE(form->windowTitle(), title);
+        QCOMPARE(form->pos(), position);
+        const QSize client = WindowFrame::dialogClientSize(outer);
+        QCOMPARE(client, outer - QSize(6, 32));
+        QCOMPARE(form->size(), client);
+        QCOMPARE(form->minimumSize(), client);
+        QCOMPARE(form->maximumSize(), client);
+        const Qt::WindowFlags flags = form->windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    }
+
+    void creationHandlers_requestTheGuidePage_andMakeTheListReadOnly()
+    {
+        QVERIFY(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/130")));
+        QVERIFY(!Form6->ComboBox1->isEditable());
+    }
+
+    void mainMenu_hasEveryItemInOrder_withItsShortcutAndState()
+    {
+        QCOMPARE(describe(Form1->MainMenu1->actions()),
+                 (QStringList{QStringLiteral("Файл"), QStringLiteral("Вид (disabled)"), QStringLiteral("Мелодия"),
+                              QStringLiteral("Мультимедиа"), QStringLiteral("Справка")}));
+        QCOMPARE(describe(Form1->A1->actions()),
+                 (QStringList{QStringLiteral("Тест [Ctrl+T]"), QStringLiteral("---"), QStringLiteral("Выход [Alt+F4]")}));
+        QCOMPARE(describe(Form1->N2->actions()), QStringList{QStringLiteral("Дерево")});
+        QCOMPARE(describe(Form1->N4->actions()),
+                 (QStringList{QStringLiteral("Спрятать (unchecked)"), QStringLiteral("Показать (checked)")}));
+        QCOMPARE(describe(Form1->N13->actions()), (QStringList{QStringLiteral("Отключить (unchecked)"), QStringLiteral("Выбрать")}));
+        QCOMPARE(describe(Form1->N15->actions()),
+                 (QStringList{QStringLiteral("Аврелин (checked)"), QStringLiteral("Борсель (unchecked)"),
+                              QStringLiteral("Вестрамов (unchecked)"), QStringLiteral("Гильмарно (unchecked)"),
+                              QStringLiteral("Дорфенский (unchecked)")}));
+        QCOMPARE(describe(Form1->N21->actions()), QStringList{QStringLiteral("Открыть...")});
+        QCOMPARE(describe(Form1->N3->actions()),
+                 (QStringList{QStringLiteral("Руководство пользователя [F1]"), QStringLiteral("---"),
+                              QStringLiteral("Заказчик [Ctrl+Z]"), QStringLiteral("Разработчик [Ctrl+R]")}));
+    }
+
+    void menuItems_carryTheirDesignNames()
+    {
+        const QStringList names{QStringLiteral("A1"), QStringLiteral("N8"), QStringLiteral("N9"), QStringLiteral("N1"),
+                                QStringLiteral("N2"), QStringLiteral("N4"), QStringLiteral("N5"), QStringLiteral("N6"),
+                                QStringLiteral("N13"), QStringLiteral("N14"), QStringLiteral("N15"), QStringLiteral("N16"),
+                                QStringLiteral("N17"), QStringLiteral("N18"), QStringLiteral("N19"), QStringLiteral("N20"),
+                                QStringLiteral("N21"), QStringLiteral("N22"), QStringLiteral("N3"), QStringLiteral("N11"),
+                                QStringLiteral("N12"), QStringLiteral("N7"), QStringLiteral("N10")};
+        for (const QString &name : names)
+            QVERIFY2(Form1->findChild<QAction *>(name), qPrintable(name));
+        QCOMPARE(Form1->findChild<QAction *>(QStringLiteral("N7"))->text(), QStringLiteral("Заказчик"));
+    }
+
+    void shortcutsOfTheReferenceWindows_openThemModally_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << QStringLiteral("Form5");
+        QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << QStringLiteral("Form2");
+        QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier) << QStringLiteral("Form4");
+    }
+
+    void shortcutsOfTheReferenceWindows_openThemModally()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, opened);
+        TestSupport::activate(Form1);
+        QWidget *inside = nullptr;
+        bool othersOpenedInside = false;
+        bool mainStillOpen = false;
+        ModalWatch watch([&](QWidget *modal) {
+            inside = modal;
+            // None of the shortcuts acts while a modal window is open, and the main window stays.
+            for (QWidget *target : {static_cast<QWidget *>(modal), static_cast<QWidget *>(Form1)}) {
+                QTest::keyClick(target, Qt::Key_F1);
+                QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+                QTest::keyClick(target, Qt::Key_R, Qt::ControlModifier);
+            }
+            othersOpenedInside = (Form2->isVisible() && modal != Form2) || (Form4->isVisible() && modal != Form4)
+                || (Form5->isVisible() && modal != Form5);
+            Form1->close();
+            mainStillOpen = Form1->isVisible();
+        });
+        QTest::keyClick(Form1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // The command returns only once the window is closed, and closing hides it.
+        QVERIFY(watch.seen());
+        QCOMPARE(inside, window(opened));
+        QVERIFY(!inside->isVisible());
+        QVERIFY(!othersOpenedInside);
+        QVERIFY(mainStillOpen);
+    }
+
+    void windowMovedAndClosed_reopensWhereItWasLeft()
+    {
+        TestSupport::activate(Form1);
+        QPoint firstPlace, secondPlace;
+        ModalWatch first([&](QWidget *modal) {
+            firstPlace = modal->pos();
+            modal->move(300, 320);
+        });
+        Form1->N7->trigger();
+        ModalWatch second([&](QWidget *modal) { secondPlace = modal->pos(); });
+        Form1->N7->trigger();
+        QCOMPARE(firstPlace, QPoint(222, 171));
+        QCOMPARE(secondPlace, QPoint(300, 320));
+    }
+
+    void shortcutsAct_fromTheTestWindow_whileItHidesTheMainWindow()
+    {
+        Form1->hide();
+        TestSupport::activate(Form3);
+        QWidget *opened = nullptr;
+        ModalWatch watch([&](QWidget *modal) { opened = modal; });
+        QTest::keyClick(Form3, Qt::Key_F1);
+        QCOMPARE(opened, static_cast<QWidget *>(Form5));
+        Form3->hide();
+        Form1->show();
+    }
+
+    void shortcutsAct_whileThePageHasTheFocus()
+    {
+        TestSupport::activate(Form1);
+        Form1->WebBrowser1->setFocus();
+        QTRY_VERIFY(Form1->WebBrowser1->focusProxy() ? Form1->WebBrowser1->focusProxy()->hasFocus()
+                                                      : Form1->WebBrowser1->hasFocus());
+        QWidget *opened = nullptr;
+        ModalWatch watch([&](QWidget *modal) { opened = modal; });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(watch.seen());
+        QCOMPARE(opened, static_cast<QWidget *>(Form2));
+    }
+};
+
+VELORIS_GUI_TEST_MAIN(TestWindowSet)
+#include "tst_windowset.moc"
