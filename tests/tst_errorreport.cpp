@@ -38,10 +38,16 @@ private:
     QList<SeenBox> m_seen;
     QTimer m_closer;
 
-    // Reads and dismisses every error box as soon as it is up.
     void watchForBoxes()
     {
         m_seen.clear();
+        m_closer.start();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Reads and dismisses every error box as soon as it is up.
         m_closer.setInterval(20);
         connect(&m_closer, &QTimer::timeout, this, [this] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -49,11 +55,9 @@ private:
                 return;
             m_seen.append({box->windowTitle(), box->text(), box->icon(), box->buttons(), box->isModal()});
             box->button(QMessageBox::Ok)->click();
-        }, Qt::UniqueConnection);
-        m_closer.start();
+        });
     }
 
-private slots:
     void fullStop_data()
     {
         QTest::addColumn<QString>("message");

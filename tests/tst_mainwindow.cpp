@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -75,8 +76,6 @@ private slots:
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
-        QCOMPARE(Form1->centralWidget()->size(), WindowFrame::mainClientSize({1085, 726}));
-        QCOMPARE(Form1->centralWidget()->size(), QSize(1077, 672));
         QVERIFY(Form1->N2->menuAction()->isEnabled() == false);
         QVERIFY(Form1->TreeView1->currentItem() == nullptr);
         QVERIFY(Form1->Image1->toolTip().isEmpty());
@@ -87,6 +86,10 @@ private slots:
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         QCOMPARE(currentIndex(), QStringLiteral("0"));
+        // The client area is exact; the pinned size adds this desktop's menu bar to it.
+        QCOMPARE(Form1->centralWidget()->size(), WindowFrame::mainClientSize({1085, 726}));
+        QCOMPARE(Form1->centralWidget()->size(), QSize(1077, 672));
+        QCOMPARE(Form1->size(), QSize(1077, 672 + Form1->MainMenu1->height()));
         waitForPage(QStringLiteral("1"));
         QVERIFY(Form1->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/1")));
         QCOMPARE(normalised(Form1->WebBrowser1->title()), normalised(TableOfContents::caption(0)));
@@ -216,9 +219,10 @@ private slots:
         TestSupport::activate(Form1);
         const qsizetype before = m_navigations->size();
         QTreeWidgetItem *lectures = Form1->TreeView1->itemAtIndex(19);
-        Form1->TreeView1->expandItem(lectures);
         QTest::keyClick(Form1->TreeView1, Qt::Key_Right); // expands the current group
         QVERIFY(lectures->isExpanded());
+        Form1->TreeView1->collapseItem(lectures);
+        Form1->TreeView1->expandItem(lectures);
         const QRect current = Form1->TreeView1->visualItemRect(lectures);
         QTest::mouseClick(Form1->TreeView1->viewport(), Qt::LeftButton, {}, current.center());
         QTest::keyClick(Form1->TreeView1, Qt::Key_Left); // collapses it
@@ -330,6 +334,8 @@ private slots:
         QCOMPARE(normalised(evaluate(Form1->WebBrowser1, QStringLiteral("document.querySelector('h1').textContent")).toString()),
                  normalised(TableOfContents::caption(entry)));
     }
+
+    void cleanupTestCase() { WindowSet::destroy(); }
 };
 
 VELORIS_GUI_TEST_MAIN(TestMainWindow)

@@ -48,7 +48,7 @@ public:
     // The program's visible windows whose title matches.
     QString findWindow(const QString &titlePattern) const
     {
-        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+        return xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                         QString::number(m_process.processId()), QStringLiteral("--name"), titlePattern})
             .section(QLatin1Char('\n'), 0, 0);
     }

@@ -111,7 +111,8 @@ private slots:
 
     void creationHandlers_requestTheGuidePage_andMakeTheListReadOnly()
     {
-        QVERIFY(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/130")));
+        QTRY_VERIFY_WITH_TIMEOUT(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/130")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Form5->WebBrowser1->title(), QStringLiteral("Руководство пользователя"), 10000);
         QVERIFY(!Form6->ComboBox1->isEditable());
     }
 
@@ -229,6 +230,8 @@ private slots:
         QTRY_VERIFY(watch.seen());
         QCOMPARE(opened, static_cast<QWidget *>(Form2));
     }
+
+    void cleanupTestCase() { WindowSet::destroy(); }
 };
 
 VELORIS_GUI_TEST_MAIN(TestWindowSet)
