@@ -134,6 +134,8 @@ private slots:
         const QString window = program.waitForWindow(MainTitle);
         QVERIFY2(!window.isEmpty(), "the main window did not show after the error");
         QCOMPARE(program.process().state(), QProcess::Running);
+        // The window is still laid out as the splash screen at the top-left corner.
+        QVERIFY(program.xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Position: 0,0")));
         program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         QTest::qWait(300);
         program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});

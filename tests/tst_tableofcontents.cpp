@@ -2,7 +2,9 @@
 #include "content/toctree.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -185,6 +187,24 @@ private slots:
         QCOMPARE(tree.absoluteIndex(nullptr), -1);
         QCOMPARE(tree.itemAtIndex(19)->text(0), QStringLiteral("Лекции"));
         QCOMPARE(tree.itemAtIndex(22)->parent(), tree.itemAtIndex(21));
+    }
+
+    void captionCutOffByTheTreesWidth_isShownWholeInAToolTip()
+    {
+        TocTree tree;
+        tree.resize(353, 657);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        const auto askForTip = [&tree](int entry) {
+            const QPoint at = tree.visualItemRect(tree.itemAtIndex(entry)).center();
+            QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree.viewport(), &help);
+        };
+        askForTip(1); // "Методические рекомендации по изучению дисциплины" does not fit
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), TableOfContents::caption(1));
+        askForTip(19); // "Лекции" fits
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 };
 

@@ -62,6 +62,32 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
 
+    void fadeInGoesOn_behindAModalWindow()
+    {
+        QVERIFY(Form1->Timer1->isActive());
+        int atOpening = -1;
+        int aWhileLater = -1;
+        ModalWatch watch([&](QWidget *) {
+            atOpening = Form1->alphaBlendValue();
+            QTest::qWait(350);
+            aWhileLater = Form1->alphaBlendValue();
+        });
+        Form1->N7->trigger();
+        QVERIFY(watch.seen());
+        QVERIFY2(aWhileLater >= atOpening + 20, qPrintable(QStringLiteral("%1 → %2").arg(atOpening).arg(aWhileLater)));
+    }
+
+    void everyWindow_carriesTheProgramIcon()
+    {
+        const QIcon icon = QApplication::windowIcon();
+        QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+        const QImage picture(QStringLiteral(":/veloris.png"));
+        QCOMPARE(picture.size(), QSize(32, 32));
+        QVERIFY(picture.colorCount() > 0 && picture.colorCount() <= 16);
+        for (const char *name : {"Form1", "Form2", "Form3", "Form4", "Form5", "Form6"})
+            QCOMPARE(window(QLatin1String(name))->windowIcon().cacheKey(), icon.cacheKey());
+    }
+
     void everyWindowExistsOnce_andOnlyTheMainWindowIsShown()
     {
         for (const char *name : {"Form1", "Form2", "Form3", "Form4", "Form5", "Form6"}) {

@@ -80,8 +80,8 @@ def document(title, crumbs, body):
         '<html lang="ru">\n<head>\n<meta charset="utf-8">\n'
         f"<title>{html.escape(title, quote=False)}</title>\n"
         f"<style>\n{STYLE}\n</style>\n</head>\n<body>\n"
-        f'<nav class="crumbs">{crumbs}</nav>\n'
-        f"<h1>{html.escape(title, quote=False)}</h1>\n"
+        + (f'<nav class="crumbs">{crumbs}</nav>\n' if crumbs else "")
+        + f"<h1>{html.escape(title, quote=False)}</h1>\n"
         f"{body}\n</body>\n</html>\n"
     )
 
@@ -99,7 +99,7 @@ def main():
     home = link(1, "Титульная страница")
     for i, e in enumerate(entries):
         page = page_number(i)
-        crumbs = " › ".join([home] + [link(page_number(p), entries[p]["caption"]) for p in e["parents"]])
+        crumbs = "" if i == 0 else " › ".join([home] + [link(page_number(p), entries[p]["caption"]) for p in e["parents"]])
         parts = [body_of(page)]
         if e["children"]:
             items = "\n".join(f"<li>{link(page_number(c), entries[c]['caption'])}</li>" for c in e["children"])
