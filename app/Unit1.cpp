@@ -62,13 +62,15 @@ QAction *separator(QMenu *menu, const char *name)
     return action;
 }
 
-// A check mark that only the handlers set and clear: the toolkit's own toggle on a click is undone
-// before the handler runs.
-void plainMark(QAction *action, bool checked)
+// An item with a check mark that only the handlers set and clear: the toolkit's own toggle on a
+// click is undone before the handler runs.
+QAction *markedItem(QMenu *menu, const char *name, const QString &caption, bool checked)
 {
+    QAction *action = item(menu, name, caption);
     action->setCheckable(true);
     action->setChecked(checked);
     QObject::connect(action, &QAction::triggered, action, [action] { action->setChecked(!action->isChecked()); });
+    return action;
 }
 
 } // namespace
@@ -167,25 +169,17 @@ void TForm1::buildMenu()
     N2 = submenu(MainMenu1, "N2", QStringLiteral("Вид"));
     N2->menuAction()->setEnabled(false);
     N4 = submenu(N2, "N4", QStringLiteral("Дерево"));
-    N5 = item(N4, "N5", QStringLiteral("Спрятать"));
-    plainMark(N5, false);
-    N6 = item(N4, "N6", QStringLiteral("Показать"));
-    plainMark(N6, true);
+    N5 = markedItem(N4, "N5", QStringLiteral("Спрятать"), false);
+    N6 = markedItem(N4, "N6", QStringLiteral("Показать"), true);
 
     N13 = submenu(MainMenu1, "N13", QStringLiteral("Мелодия"));
-    N14 = item(N13, "N14", QStringLiteral("Отключить"));
-    plainMark(N14, false);
+    N14 = markedItem(N13, "N14", QStringLiteral("Отключить"), false);
     N15 = submenu(N13, "N15", QStringLiteral("Выбрать"));
-    N16 = item(N15, "N16", QStringLiteral("Аврелин"));
-    plainMark(N16, true);
-    N17 = item(N15, "N17", QStringLiteral("Борсель"));
-    plainMark(N17, false);
-    N18 = item(N15, "N18", QStringLiteral("Вестрамов"));
-    plainMark(N18, false);
-    N19 = item(N15, "N19", QStringLiteral("Гильмарно"));
-    plainMark(N19, false);
-    N20 = item(N15, "N20", QStringLiteral("Дорфенский"));
-    plainMark(N20, false);
+    N16 = markedItem(N15, "N16", QStringLiteral("Аврелин"), true);
+    N17 = markedItem(N15, "N17", QStringLiteral("Борсель"), false);
+    N18 = markedItem(N15, "N18", QStringLiteral("Вестрамов"), false);
+    N19 = markedItem(N15, "N19", QStringLiteral("Гильмарно"), false);
+    N20 = markedItem(N15, "N20", QStringLiteral("Дорфенский"), false);
 
     N21 = submenu(MainMenu1, "N21", QStringLiteral("Мультимедиа"));
     N22 = item(N21, "N22", QStringLiteral("Открыть..."));

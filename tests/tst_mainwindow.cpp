@@ -149,6 +149,20 @@ private slots:
         QCOMPARE(normalised(Form1->WebBrowser1->title()), QStringLiteral("Лекции"));
     }
 
+    void enterButtonDuringTheFade_showsThePageAlreadyLoaded_withoutNavigating()
+    {
+        const qsizetype before = m_navigations->size();
+        QVERIFY2(Form1->Timer1->isActive(), "the window has already faded in");
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QVERIFY(!Form1->Image1->isVisible());
+        QVERIFY(!Form1->Button1->isVisible());
+        QCOMPARE(Form1->TreeView1->geometry(), QRect(0, 0, 353, 657));
+        QCOMPARE(Form1->WebBrowser1->geometry(), QRect(360, 0, 713, 657));
+        QTest::qWait(300);
+        QCOMPARE(m_navigations->size(), before);
+        QCOMPARE(pageName(Form1->WebBrowser1), QStringLiteral("20"));
+    }
+
     void fadeIn_takes25Ticks_andEndsAt253()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!Form1->Timer1->isActive(), 5000);
@@ -161,19 +175,6 @@ private slots:
         QCOMPARE(m_alphaSteps.size(), 25);
         QCOMPARE(Form1->alphaBlendValue(), 253);
         QVERIFY(qAbs(Form1->windowOpacity() - 253 / 255.0) < 0.01);
-    }
-
-    void enterButton_showsThePageAlreadyLoaded_withoutNavigating()
-    {
-        const qsizetype before = m_navigations->size();
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        QVERIFY(!Form1->Image1->isVisible());
-        QVERIFY(!Form1->Button1->isVisible());
-        QCOMPARE(Form1->TreeView1->geometry(), QRect(0, 0, 353, 657));
-        QCOMPARE(Form1->WebBrowser1->geometry(), QRect(360, 0, 713, 657));
-        QTest::qWait(300);
-        QCOMPARE(m_navigations->size(), before);
-        QCOMPARE(pageName(Form1->WebBrowser1), QStringLiteral("20"));
     }
 
     void viewMenu_switchesBetweenTheReadingLayouts_data()

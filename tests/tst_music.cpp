@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QImage>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QMessageBox>
@@ -166,8 +167,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
     }
 
+    void melodyThatIsNotAudio_givesItsError_andNoMusic_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("text file") << QStringLiteral("not-audio.mp3");
+        QTest::newRow("picture") << QStringLiteral("picture");
+    }
+
     void melodyThatIsNotAudio_givesItsError_andNoMusic()
     {
+        QFETCH(QString, fixture);
+        // The file is looked up anew at each opening, so the third melody can be replaced here.
+        const QString melody = m_content.filePath(QStringLiteral("htdoc/132.mp3"));
+        QFile::remove(melody);
+        if (fixture == QStringLiteral("picture")) {
+            QImage picture(64, 64, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            QVERIFY(picture.save(melody, "PNG"));
+        } else {
+            QVERIFY(QFile::copy(QStringLiteral(VELORIS_FIXTURES "/") + fixture, melody));
+        }
+        Form1->N19->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
+
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         ModalWatch watch([&](QWidget *modal) {
