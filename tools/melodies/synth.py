@@ -243,17 +243,23 @@ def guitar(f, dur, bright, seed=0):
     return ramp_out(y, 0.02)
 
 
-def music_box(f, dur, bright):
-    """Steel comb tine: clamped-bar modes 1 : 6.27 : 17.55, plus a little second harmonic."""
-    tau = float(np.clip(1.9 * (784.0 / f) ** 0.5, 0.9, 2.2))
-    n = int(min(7.0, 5.0 * tau) * SR)
+def _struck_bar(f, seconds, modes):
+    """Decaying partials (ratio to f, amplitude, decay time) of a struck bar, those under Nyquist."""
+    n = int(seconds * SR)
     t = _time(n)
     y = np.zeros(n)
-    for ratio, amp, ptau in ((1.0, 1.0, tau), (2.0, 0.10, 0.35 * tau),
-                             (6.27, 0.11 * (0.5 + bright), 0.09), (17.55, 0.035, 0.025)):
+    for ratio, amp, ptau in modes:
         if ratio * f > NYQUIST_GUARD:
             continue
         y += amp * np.exp(-t / ptau) * np.sin(2 * np.pi * ratio * f * t)
+    return y
+
+
+def music_box(f, dur, bright):
+    """Steel comb tine: clamped-bar modes 1 : 6.27 : 17.55, plus a little second harmonic."""
+    tau = float(np.clip(1.9 * (784.0 / f) ** 0.5, 0.9, 2.2))
+    y = _struck_bar(f, min(7.0, 5.0 * tau), ((1.0, 1.0, tau), (2.0, 0.10, 0.35 * tau),
+                                              (6.27, 0.11 * (0.5 + bright), 0.09), (17.55, 0.035, 0.025)))
     ramp_in(y, 0.0008)
     return ramp_out(y, 0.3)
 
@@ -261,14 +267,8 @@ def music_box(f, dur, bright):
 def marimba(f, dur, bright):
     """Rosewood bar: tuned overtones 1 : 3.93 : 9.2, soft mallet attack."""
     tau = float(np.clip(0.95 * (262.0 / f) ** 0.7, 0.3, 2.0))
-    n = int(min(5.0, 5.0 * tau) * SR)
-    t = _time(n)
-    y = np.zeros(n)
-    for ratio, amp, ptau in ((1.0, 1.0, tau), (3.93, 0.20 * (0.4 + bright), 0.2 * tau),
-                             (9.2, 0.04, 0.05 * tau)):
-        if ratio * f > NYQUIST_GUARD:
-            continue
-        y += amp * np.exp(-t / ptau) * np.sin(2 * np.pi * ratio * f * t)
+    y = _struck_bar(f, min(5.0, 5.0 * tau), ((1.0, 1.0, tau), (3.93, 0.20 * (0.4 + bright), 0.2 * tau),
+                                              (9.2, 0.04, 0.05 * tau)))
     ramp_in(y, 0.003)
     return ramp_out(y, 0.05)
 
