@@ -12,12 +12,10 @@
 #include "reference/Unit2.h"
 #include "reference/Unit4.h"
 #include "reference/Unit5.h"
-#include "selftest/Unit3.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QImageReader>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
@@ -155,7 +153,6 @@ TForm1::TForm1()
     // back end's own signal.
     connect(MediaPlayer1, &MediaPlayer::openFailed, this, &ErrorReport::show, Qt::QueuedConnection);
 
-    qApp->installEventFilter(this);
     Timer1->start();
 }
 
@@ -242,23 +239,6 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
     event->accept();
     QCoreApplication::exit(0);
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    // The web view claims editing keys such as Ctrl+Z for its page; the main menu's shortcuts come
-    // first, as everywhere else in the program.
-    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()) {
-        const QWidget *window = static_cast<QWidget *>(watched)->window();
-        if (window == this || window == Form3) {
-            const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
-            for (const QAction *action : shortcutActions()) {
-                if (action->shortcut() == pressed && action->isEnabled())
-                    return true;
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::N1Click()
