@@ -1,9 +1,9 @@
 #include "app/Unit1.h"
 
-#include "app/errorreport.h"
-#include "app/hintstyle.h"
-#include "app/picture.h"
-#include "app/windowframe.h"
+#include "common/errorreport.h"
+#include "common/programstyle.h"
+#include "common/picture.h"
+#include "common/windowframe.h"
 #include "content/contentpath.h"
 #include "content/pagescheme.h"
 #include "content/tableofcontents.h"
@@ -222,7 +222,7 @@ void TForm1::StartupTrack()
 
 void TForm1::showEvent(QShowEvent *event)
 {
-    QMainWindow::showEvent(event);
+    MainWindow::showEvent(event);
     if (m_shownBefore)
         return;
     m_shownBefore = true;
@@ -298,13 +298,13 @@ void TForm1::Timer1Timer()
 
 void TForm1::Image1MouseMove()
 {
-    HintStyle::setHintPause(500);
+    ProgramStyle::setHintPause(500);
     Image1->setToolTip(PictureHint);
 }
 
 void TForm1::Image1Click()
 {
-    HintStyle::setHintPause(0);
+    ProgramStyle::setHintPause(0);
     Image1->setToolTip(PictureHint);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "common/mainwindow.h"
 #include "music/mediaplayer.h"
-
-#include <QMainWindow>
 
 class Picture;
 class QAction;
@@ -15,7 +14,7 @@ class TocTree;
 
 // The main window: the splash screen that fades in, then the table of contents beside the page it
 // shows; the main menu, whose shortcuts act for the whole program; the background music.
-class TForm1 final : public QMainWindow
+class TForm1 final : public MainWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm1)
@@ -25,13 +24,9 @@ public:
 
     void FormCreate();
 
-    // The menu items whose shortcuts also act from the test window while it hides this one.
-    QList<QAction *> shortcutActions() const;
-
-    // The music's steps around the windows that pause it: stopped when they open, played again
-    // when they close unless the student has switched it off.
-    void StopMusic();
-    void ResumeMusicUnlessMuted();
+    QList<QAction *> shortcutActions() const override;
+    void StopMusic() override;
+    void ResumeMusicUnlessMuted() override;
 
     int alphaBlendValue() const { return m_alphaBlendValue; }
 

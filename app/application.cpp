@@ -1,7 +1,7 @@
 #include "app/application.h"
 
-#include "app/errorreport.h"
-#include "app/hintstyle.h"
+#include "common/errorreport.h"
+#include "common/programstyle.h"
 #include "content/pagescheme.h"
 
 #include <QWebEngineProfile>
@@ -17,7 +17,7 @@ Application::Application(int &argc, char **argv)
     // The program ends only by "Выход" or by closing the main window, never because its last
     // visible window (the test window, say) was closed.
     setQuitOnLastWindowClosed(false);
-    setStyle(new HintStyle(style()->name()));
+    setStyle(new ProgramStyle(style()->name()));
     setWindowIcon(QIcon(QStringLiteral(":/veloris.png")));
     PageScheme::install(QWebEngineProfile::defaultProfile());
 }

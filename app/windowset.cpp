@@ -1,7 +1,7 @@
 #include "app/windowset.h"
 
 #include "app/Unit1.h"
-#include "app/errorreport.h"
+#include "common/errorreport.h"
 #include "presentations/Unit6.h"
 #include "reference/Unit2.h"
 #include "reference/Unit4.h"

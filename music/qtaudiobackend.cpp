@@ -1,6 +1,6 @@
 #include "music/qtaudiobackend.h"
 
-#include "app/apperror.h"
+#include "common/apperror.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>

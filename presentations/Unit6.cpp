@@ -1,6 +1,6 @@
 #include "presentations/Unit6.h"
 
-#include "app/windowframe.h"
+#include "common/windowframe.h"
 
 #include <QComboBox>
 

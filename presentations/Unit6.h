@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDialog>
+#include "common/dialog.h"
 
 class QComboBox;
 
 // The presentations window: the list of slide shows, opened modally from "Мультимедиа".
-class TForm6 final : public QDialog
+class TForm6 final : public Dialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm6)

@@ -1,6 +1,6 @@
 #include "reference/Unit2.h"
 
-#include "app/windowframe.h"
+#include "common/windowframe.h"
 
 TForm2 *Form2 = nullptr;
 

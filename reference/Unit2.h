@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "common/dialog.h"
 
 // The credits window of the customer who commissioned the textbook; opened modally from the "Справка" menu.
-class TForm2 final : public QDialog
+class TForm2 final : public Dialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm2)

@@ -1,6 +1,6 @@
 #include "reference/Unit4.h"
 
-#include "app/windowframe.h"
+#include "common/windowframe.h"
 
 TForm4 *Form4 = nullptr;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "common/dialog.h"
 
 // The credits window of the student who developed the textbook; opened modally from the "Справка" menu.
-class TForm4 final : public QDialog
+class TForm4 final : public Dialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm4)

@@ -1,6 +1,6 @@
 #include "reference/Unit5.h"
 
-#include "app/windowframe.h"
+#include "common/windowframe.h"
 #include "content/contentpath.h"
 #include "content/pagescheme.h"
 

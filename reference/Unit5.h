@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDialog>
+#include "common/dialog.h"
 
 class QWebEngineView;
 
 // The user guide window: the guide page of the content folder in a web view; opened modally.
-class TForm5 final : public QDialog
+class TForm5 final : public Dialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm5)

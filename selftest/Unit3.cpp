@@ -1,7 +1,7 @@
 #include "selftest/Unit3.h"
 
-#include "app/Unit1.h"
-#include "app/windowframe.h"
+#include "common/mainwindow.h"
+#include "common/windowframe.h"
 
 TForm3 *Form3 = nullptr;
 
@@ -9,7 +9,7 @@ TForm3::TForm3()
 {
     setObjectName(QStringLiteral("Form3"));
     WindowFrame::define(this, QStringLiteral("Тест"), {139, 209});
-    addActions(Form1->shortcutActions());
+    addActions(MainWindow::instance()->shortcutActions());
 }
 
 void TForm3::FormCreate()

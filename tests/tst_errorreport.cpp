@@ -1,4 +1,4 @@
-#include "app/errorreport.h"
+#include "common/errorreport.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>

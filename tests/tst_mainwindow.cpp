@@ -2,9 +2,9 @@
 // of contents driving the real web view over the sample content.
 
 #include "app/Unit1.h"
-#include "app/hintstyle.h"
-#include "app/picture.h"
-#include "app/windowframe.h"
+#include "common/programstyle.h"
+#include "common/picture.h"
+#include "common/windowframe.h"
 #include "app/windowset.h"
 #include "content/tableofcontents.h"
 #include "content/toctree.h"

@@ -1,6 +1,6 @@
 // The music player's rules, against a back end that only records what it is told.
 
-#include "app/apperror.h"
+#include "common/apperror.h"
 #include "music/mediaplayer.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The six windows, the main menu and its shortcuts, on the real window set.
 
 #include "app/Unit1.h"
-#include "app/windowframe.h"
+#include "common/windowframe.h"
 #include "app/windowset.h"
 #include "presentations/Unit6.h"
 #include "reference/Unit2.h"

@@ -3,13 +3,13 @@
 #include <QProxyStyle>
 
 // Carries the application-wide tool-tip delay, which the toolkit reads from the style.
-class HintStyle final : public QProxyStyle
+class ProgramStyle final : public QProxyStyle
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(HintStyle)
+    Q_DISABLE_COPY_MOVE(ProgramStyle)
 
 public:
-    explicit HintStyle(const QString &baseStyle);
+    explicit ProgramStyle(const QString &baseStyle);
 
     static void setHintPause(int milliseconds);
     static int hintPause();

@@ -1,4 +1,4 @@
-#include "app/picture.h"
+#include "common/picture.h"
 
 #include <QMouseEvent>
 #include <QPainter>

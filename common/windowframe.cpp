@@ -1,4 +1,4 @@
-#include "app/windowframe.h"
+#include "common/windowframe.h"
 
 #include <QFont>
 #include <QWidget>

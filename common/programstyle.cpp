@@ -1,4 +1,4 @@
-#include "app/hintstyle.h"
+#include "common/programstyle.h"
 
 #include <QStyleFactory>
 
@@ -6,22 +6,22 @@ namespace {
 int hintPauseMs = 500; // the toolkit's usual delay until the picture sets its own
 }
 
-HintStyle::HintStyle(const QString &baseStyle)
+ProgramStyle::ProgramStyle(const QString &baseStyle)
     : QProxyStyle(QStyleFactory::create(baseStyle))
 {
 }
 
-void HintStyle::setHintPause(int milliseconds)
+void ProgramStyle::setHintPause(int milliseconds)
 {
     hintPauseMs = milliseconds;
 }
 
-int HintStyle::hintPause()
+int ProgramStyle::hintPause()
 {
     return hintPauseMs;
 }
 
-int HintStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+int ProgramStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                          QStyleHintReturn *returnData) const
 {
     if (hint == SH_ToolTip_WakeUpDelay)

@@ -1,0 +1,75 @@
+#include "common/dialog.h"
+
+#include "common/errorreport.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWindow>
+
+// Follows which of the program's windows holds the focus. A window "activates" when it takes the
+// focus from a different window that was not shown modally over it; losing the focus to another
+// application leaves no trace, so coming back is no activation.
+class ActivationWatch final : public QObject
+{
+public:
+    static void ensure()
+    {
+        static ActivationWatch *watch = nullptr;
+        if (!watch)
+            watch = new ActivationWatch(qApp);
+    }
+
+private:
+    explicit ActivationWatch(QObject *parent)
+        : QObject(parent)
+    {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &ActivationWatch::onFocusWindow);
+    }
+
+    void onFocusWindow(QWindow *window)
+    {
+        if (!window)
+            return;
+        const bool fromOther = window != m_last && !(m_last && m_lastWasModal);
+        m_last = window;
+        m_lastWasModal = window->modality() != Qt::NonModal;
+        if (!fromOther)
+            return;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<Dialog *>(top);
+            if (dialog && dialog->windowHandle() == window) {
+                // From the event loop, so that a message box the handler shows does not open
+                // inside the toolkit's own focus bookkeeping.
+                QMetaObject::invokeMethod(
+                    dialog, [dialog] { ErrorReport::run([dialog] { dialog->FormActivate(); }); },
+                    Qt::QueuedConnection);
+                return;
+            }
+        }
+    }
+
+    QPointer<QWindow> m_last;
+    bool m_lastWasModal = false;
+};
+
+Dialog::Dialog()
+{
+    ActivationWatch::ensure();
+}
+
+Dialog::~Dialog() = default;
+
+void Dialog::done(int result)
+{
+    // Accept, reject (Escape), the close box and the window manager's close all end here.
+    if (isVisible())
+        ErrorReport::run([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void Dialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A window the program opens takes the focus, also on a desktop without a window manager.
+    activateWindow();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+// A window of the program other than the main one: created once at start-up, then only shown and
+// hidden.
+// - Every way of closing it (its own button, the close box, the window manager's close, Escape)
+//   runs FormClose once, before the window hides.
+// - FormActivate runs when the window takes the focus from another window of the program, or
+//   from none; not when a message box or modal window shown over it closes, and not on return
+//   from another application.
+class Dialog : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Dialog)
+
+public:
+    Dialog();
+    ~Dialog() override;
+
+protected:
+    virtual void FormActivate() {}
+    virtual void FormClose() {}
+
+    void done(int result) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    friend class ActivationWatch;
+};

@@ -1,0 +1,21 @@
+#include "common/mainwindow.h"
+
+namespace {
+MainWindow *theMainWindow = nullptr;
+}
+
+MainWindow::MainWindow()
+{
+    theMainWindow = this;
+}
+
+MainWindow::~MainWindow()
+{
+    if (theMainWindow == this)
+        theMainWindow = nullptr;
+}
+
+MainWindow *MainWindow::instance()
+{
+    return theMainWindow;
+}
