@@ -2,8 +2,10 @@
 # Installs what is missing, builds, and runs every test. Starts what the tests need and ends it:
 # an X server without a window manager (the default display), a second one with a window manager,
 # a D-Bus session, and a PulseAudio server whose only sink is a null sink.
+# Arguments go to ctest: `bash scripts/test.sh -R tst_music` runs one test program.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/locale.sh"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 
@@ -52,4 +54,4 @@ for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
 # The web engine refuses to run as root inside its sandbox.
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QT_QPA_PLATFORM=xcb
-ctest --test-dir "$root/build" --output-on-failure --timeout 300
+ctest --test-dir "$root/build" --output-on-failure --timeout 300 "$@"
