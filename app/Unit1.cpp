@@ -121,8 +121,6 @@ TForm1::TForm1()
     buttonColours.setColor(QPalette::ButtonText, Qt::red);
     Button1->setPalette(buttonColours);
 
-    setTabOrder(TreeView1, WebBrowser1);
-    setTabOrder(WebBrowser1, Button1);
     TreeView1->setFocus();
 
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
@@ -239,6 +237,31 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
     event->accept();
     QCoreApplication::exit(0);
+}
+
+// The tab order is the tree, the web view, the button, skipping what is hidden. The view's own focus
+// widget is made only when its page starts, and the toolkit would put it last in the chain; keys
+// that leave the page after its last link come here too.
+bool TForm1::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> order{TreeView1, WebBrowser1, Button1};
+    const QWidget *focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (focus && (focus == order[i] || order[i]->isAncestorOf(focus)))
+            at = i;
+    }
+    if (at < 0)
+        return MainWindow::focusNextPrevChild(next);
+    const qsizetype step = next ? 1 : order.size() - 1;
+    for (qsizetype i = (at + step) % order.size(); i != at; i = (i + step) % order.size()) {
+        QWidget *control = order[i];
+        if (control->isVisibleTo(this) && control->isEnabled()) {
+            control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 void TForm1::N1Click()

@@ -2,7 +2,12 @@
 
 #include <QProxyStyle>
 
-// Carries the application-wide tool-tip delay, which the toolkit reads from the style.
+class QStyleOptionMenuItem;
+
+// The program's look over the toolkit's style, for every window:
+// - the application-wide tool-tip delay, which the toolkit reads from the style;
+// - trees draw their connecting lines, at the root too, with boxed expand and collapse buttons;
+// - a menu item's check mark is a plain tick, and an item without it shows nothing in its place.
 class ProgramStyle final : public QProxyStyle
 {
     Q_OBJECT
@@ -16,4 +21,12 @@ public:
 
     int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
                   QStyleHintReturn *returnData = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+
+private:
+    void drawBranch(const QStyleOption *option, QPainter *painter) const;
+    void drawMenuItem(const QStyleOptionMenuItem *item, QPainter *painter, const QWidget *widget) const;
 };

@@ -14,11 +14,13 @@ const QString MainTitle = QStringLiteral("Велорис");
 class Program
 {
 public:
-    Program(const QString &workingDir, const QString &display)
+    Program(const QString &workingDir, const QString &display, const QStringList &unset = {})
         : m_display(display)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
+        for (const QString &name : unset)
+            env.remove(name);
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(workingDir);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -102,6 +104,23 @@ private slots:
         program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
         QVERIFY2(program.process().waitForFinished(10000), "the program did not end");
         QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process().exitCode(), 0);
+    }
+
+    // A fresh machine or a container often has no locale at all; the window's title must still
+    // reach the desktop as the text it is.
+    void withNoLocaleSet_theMainWindowCarriesItsTitle_andTheProgramEnds()
+    {
+        const QStringList localeVariables{QStringLiteral("LANG"), QStringLiteral("LC_ALL"), QStringLiteral("LC_CTYPE"),
+                                          QStringLiteral("LC_MESSAGES"), QStringLiteral("LANGUAGE")};
+        Program program(QStringLiteral(VELORIS_SOURCE_DIR), m_plainDisplay, localeVariables);
+        const QString window = program.waitForWindow(MainTitle);
+        QVERIFY2(!window.isEmpty(), "no window titled with the textbook's name");
+        QCOMPARE(program.xdotool({QStringLiteral("getwindowname"), window}), QStringLiteral("Электронное пособие \"Велорис\""));
+        program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        QTest::qWait(300);
+        program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
+        QVERIFY2(program.process().waitForFinished(10000), "the program did not end");
         QCOMPARE(program.process().exitCode(), 0);
     }
 

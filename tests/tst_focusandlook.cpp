@@ -1,0 +1,213 @@
+// What a student meets in the first minute, driven through the X server with real keys and mouse
+// clicks: where the keyboard focus goes, the tab order, and how the tree and the menus are drawn.
+
+#include "app/Unit1.h"
+#include "app/windowset.h"
+#include "content/toctree.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+
+using TestSupport::evaluate;
+using TestSupport::pageName;
+
+namespace {
+
+// Sends keys or mouse actions through the X server, as a student's keyboard and mouse do.
+void xdotool(const QStringList &args)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), args);
+    QVERIFY(tool.waitForFinished(15000));
+    QCOMPARE(tool.exitCode(), 0);
+}
+
+void pressKey(const QString &key)
+{
+    xdotool({QStringLiteral("key"), key});
+}
+
+void clickAt(QPoint global)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+    QTest::qWait(100);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+QPoint centreOf(QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+// Which of the main window's three controls holds the keyboard focus.
+QString focusedControl()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    for (QWidget *control : {static_cast<QWidget *>(Form1->TreeView1), static_cast<QWidget *>(Form1->WebBrowser1),
+                             static_cast<QWidget *>(Form1->Button1)}) {
+        if (focus && (focus == control || control->isAncestorOf(focus)))
+            return control->objectName();
+    }
+    return focus ? QStringLiteral("other: ") + QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none");
+}
+
+// Pixels of the screen as the X server shows them.
+QImage screenArea(const QRect &global)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, global.x(), global.y(), global.width(), global.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+int pixelsUnlike(const QImage &image, QRgb background)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) != background;
+    return count;
+}
+
+} // namespace
+
+class TestFocusAndLook : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_content;
+
+    void waitForPage(const QString &page)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(pageName(Form1->WebBrowser1), page, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->WebBrowser1->page()->isLoading(), 15000);
+    }
+
+    void tabsGo(const QString &key, const QStringList &expected)
+    {
+        for (const QString &control : expected) {
+            pressKey(key);
+            QTRY_COMPARE_WITH_TIMEOUT(focusedControl(), control, 5000);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Pages without anything focusable inside, so that a Tab into the page leaves it with the next Tab.
+        QVERIFY(QDir(m_content.path()).mkdir(QStringLiteral("htdoc")));
+        for (const char *page : {"1", "2"}) {
+            QFile file(m_content.filePath(QStringLiteral("htdoc/") + QLatin1String(page)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + page
+                       + QByteArrayLiteral("</title></head><body><p>Страница без ссылок.</p></body></html>"));
+        }
+        QVERIFY(QFile::copy(QStringLiteral(VELORIS_SOURCE_DIR "/htdoc/129.mp3"), m_content.filePath(QStringLiteral("htdoc/129.mp3"))));
+        QDir::setCurrent(m_content.path());
+
+        WindowSet::create();
+        TestSupport::activate(Form1);
+        waitForPage(QStringLiteral("1"));
+    }
+
+    void cleanupTestCase()
+    {
+        WindowSet::destroy();
+    }
+
+    void splash_tabAndShiftTab_followTheTree_thePage_theButton()
+    {
+        QTRY_COMPARE(focusedControl(), QStringLiteral("TreeView1"));
+        tabsGo(QStringLiteral("Tab"), {QStringLiteral("WebBrowser1"), QStringLiteral("Button1"), QStringLiteral("TreeView1")});
+        tabsGo(QStringLiteral("shift+Tab"), {QStringLiteral("Button1"), QStringLiteral("WebBrowser1"), QStringLiteral("TreeView1")});
+    }
+
+    // On the sample content: page "1" has a link below the first screen, which must not take the
+    // focus and scroll the page when "Войти" hides the button.
+    void enter_leavesTheFocusInTheTree_thePageAtItsTop_andDownLoadsPage2()
+    {
+        QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));
+        pressKey(QStringLiteral("Down"));
+        waitForPage(QStringLiteral("2"));
+        pressKey(QStringLiteral("Up"));
+        waitForPage(QStringLiteral("1"));
+        QVERIFY(evaluate(Form1->WebBrowser1, QStringLiteral("document.links[0].getBoundingClientRect().top > window.innerHeight"))
+                    .toBool());
+        clickAt(centreOf(Form1->Button1));
+        QTRY_VERIFY(!Form1->Button1->isVisible());
+        QTRY_COMPARE(focusedControl(), QStringLiteral("TreeView1"));
+        QTest::qWait(300);
+        QCOMPARE(evaluate(Form1->WebBrowser1, QStringLiteral("window.scrollY")).toInt(), 0);
+        QCOMPARE(evaluate(Form1->WebBrowser1, QStringLiteral("document.activeElement === document.body")).toBool(), true);
+        pressKey(QStringLiteral("Down"));
+        waitForPage(QStringLiteral("2"));
+        QCOMPARE(Form1->TreeView1->absoluteIndex(Form1->TreeView1->currentItem()), 1);
+    }
+
+    void reading_tabAndShiftTab_skipTheHiddenButton()
+    {
+        QDir::setCurrent(m_content.path());
+        pressKey(QStringLiteral("Up"));
+        waitForPage(QStringLiteral("1"));
+        QCOMPARE(focusedControl(), QStringLiteral("TreeView1"));
+        tabsGo(QStringLiteral("Tab"), {QStringLiteral("WebBrowser1"), QStringLiteral("TreeView1")});
+        tabsGo(QStringLiteral("shift+Tab"), {QStringLiteral("WebBrowser1"), QStringLiteral("TreeView1")});
+    }
+
+    // The connecting lines run in the branch column left of the captions, at the root too: the
+    // cells of root entries without children hold nothing else.
+    void theTree_drawsItsConnectingLines()
+    {
+        TocTree *tree = Form1->TreeView1;
+        QTRY_VERIFY(tree->isVisible());
+        const QRgb base = tree->palette().color(QPalette::Base).rgb();
+        for (int entry : {1, 167}) {
+            QTreeWidgetItem *item = tree->itemAtIndex(entry);
+            QVERIFY(item->childCount() == 0 && !item->parent() && item != tree->currentItem());
+            const QRect row = tree->visualItemRect(item);
+            const QRect cell(tree->viewport()->mapToGlobal(QPoint(0, row.top())), QSize(row.left(), row.height()));
+            QVERIFY(cell.width() >= 10);
+            const int inked = pixelsUnlike(screenArea(cell), base);
+            QVERIFY2(inked >= 6, qPrintable(QStringLiteral("entry %1: %2 pixels of line").arg(entry).arg(inked)));
+        }
+    }
+
+    // "Отключить" and four of the five melodies carry no mark: nothing is drawn in the mark's
+    // place. "Аврелин" carries its tick.
+    void menuItemsWithoutTheirMark_showNothingInItsPlace()
+    {
+        clickAt(Form1->MainMenu1->mapToGlobal(Form1->MainMenu1->actionGeometry(Form1->N13->menuAction()).center()));
+        QTRY_VERIFY(Form1->N13->isVisible());
+        QMenu *choose = Form1->N15;
+        clickAt(Form1->N13->mapToGlobal(Form1->N13->actionGeometry(choose->menuAction()).center()));
+        QTRY_VERIFY(choose->isVisible());
+        QTest::qWait(300);
+
+        const auto markPlace = [](QMenu *menu, QAction *item) {
+            const QRect row = menu->actionGeometry(item);
+            return screenArea(QRect(menu->mapToGlobal(row.topLeft()) + QPoint(2, 2), QSize(22, row.height() - 4)));
+        };
+        const QImage muteMark = markPlace(Form1->N13, Form1->N14);
+        QCOMPARE(pixelsUnlike(muteMark, muteMark.pixel(0, 0)), 0);
+        for (QAction *melody : {Form1->N17, Form1->N18, Form1->N19, Form1->N20}) {
+            const QImage mark = markPlace(choose, melody);
+            QVERIFY2(pixelsUnlike(mark, mark.pixel(0, 0)) == 0, qPrintable(melody->text()));
+        }
+        const QImage tick = markPlace(choose, Form1->N16);
+        QVERIFY(pixelsUnlike(tick, tick.pixel(0, 0)) > 10);
+
+        pressKey(QStringLiteral("Escape"));
+        pressKey(QStringLiteral("Escape"));
+        QTRY_VERIFY(!Form1->N13->isVisible());
+    }
+};
+
+VELORIS_GUI_TEST_MAIN(TestFocusAndLook)
+#include "tst_focusandlook.moc"
