@@ -40,6 +40,7 @@ a { color: #2d5d9f; }
 blockquote { margin: 10px 0 10px 12px; padding: 4px 12px; border-left: 3px solid #c9b27c; color: #444; }
 table { border-collapse: collapse; margin: 8px 0; }
 caption { caption-side: top; text-align: left; font-style: italic; color: #444; padding-bottom: 4px; }
+caption.heard { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); }
 th, td { border: 1px solid #cfc8b8; padding: 4px 8px; vertical-align: top; }
 th { background: #efe9dc; }
 ol.contents li { margin: 2px 0; }
@@ -183,6 +184,13 @@ def typeset(markup):
     return "".join(parts)
 
 
+def captioned_tables(markup):
+    """A table without a caption of its own is named by the heading right above it; the caption is only
+    heard, since the heading already shows the name."""
+    return re.sub(r"(<h([23])>([^<]*)</h\2>\s*<table>)(?!\s*<caption)",
+                  lambda m: f'{m.group(1)}\n<caption class="heard">{m.group(3)}</caption>', markup, flags=re.S)
+
+
 def scoped_headers(markup):
     """Gives every table header its scope: a row of headers heads columns, a header beside data heads its row."""
     def row(match):
@@ -237,7 +245,7 @@ def body_of(page):
     path = BODIES / f"{page}.html"
     if not path.exists():
         sys.exit(f"missing body fragment {path}")
-    return scoped_headers(typeset(path.read_text(encoding="utf-8").strip()))
+    return captioned_tables(scoped_headers(typeset(path.read_text(encoding="utf-8").strip())))
 
 
 def main():
@@ -259,7 +267,8 @@ def main():
                      f"<span>{prev_link}</span><span>{next_link}</span></nav>")
         (OUT / str(page)).write_text(document(e["caption"], e["heading"], crumbs, "\n".join(parts)), encoding="utf-8")
     guide = body_of(GUIDE_PAGE)
-    (OUT / str(GUIDE_PAGE)).write_text(document(GUIDE_TITLE, GUIDE_TITLE, home, guide), encoding="utf-8")
+    # The guide opens in a window of its own: no breadcrumbs that would lead the reader away from it.
+    (OUT / str(GUIDE_PAGE)).write_text(document(GUIDE_TITLE, GUIDE_TITLE, "", guide), encoding="utf-8")
     print(f"{len(entries)} pages and the user guide written to {OUT}")
 
 
