@@ -43,6 +43,7 @@ caption { caption-side: top; text-align: left; font-style: italic; color: #444; 
 caption.heard { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); }
 th, td { border: 1px solid #cfc8b8; padding: 4px 8px; vertical-align: top; }
 th { background: #efe9dc; }
+th[scope="row"] { text-align: left; }
 ol.contents li { margin: 2px 0; }
 nav.pager { margin-top: 22px; padding-top: 8px; border-top: 1px solid #ddd;
             font: 13px/1.4 "DejaVu Sans", Arial, sans-serif; display: flex; justify-content: space-between; }
