@@ -122,7 +122,7 @@ private slots:
         QTest::addColumn<QString>("rule");
         QTest::newRow("no space before a punctuation mark") << QStringLiteral("(?: |&nbsp;)[:;,.!?](?!\\d)");
         QTest::newRow("no straight double quote in the text") << QStringLiteral("\"");
-        QTest::newRow("no break after ст.") << QStringLiteral("(?<![\\w.])ст\\.(?!&nbsp;)");
+        QTest::newRow("no break after ст.") << QStringLiteral("(?<![\\w.])[Сс]т\\.(?!&nbsp;)");
         QTest::newRow("no break after №") << QStringLiteral("№(?!&nbsp;)");
         QTest::newRow("no break before г. after a year") << QStringLiteral("\\d\\s+гг?\\.");
         QTest::newRow("one spelling without ё") << QStringLiteral("[ёЁ]");

@@ -143,7 +143,7 @@ HEADINGS = {
 NBSP = "&nbsp;"
 TYPOGRAPHY = [
     # abbreviations that belong to the number or name after them
-    (re.compile(r"(?<![\w.])(ст|стт|п|пп|подп|ч|гл|разд|т|с)\.\s+(?=[\dIVXLC])"), r"\1." + NBSP),
+    (re.compile(r"(?<![\w.])([Сс]т|[Сс]тт|[Пп]|[Пп]п|[Пп]одп|[Чч]|[Гг]л|[Рр]азд|т|с)\.\s+(?=[\dIVXLC])"), r"\1." + NBSP),
     (re.compile(r"№\s*(?=\d)"), "№" + NBSP),
     (re.compile(r"§\s*(?=\d)"), "§" + NBSP),
     # years, centuries, eras
