@@ -9,7 +9,8 @@ there as they are; where a caption is not proper Russian (a missing letter, a do
 " :"), the page's heading, breadcrumbs and pager read the corrected form from HEADINGS, while the title
 keeps the caption, so that the window and the tree agree.
 
-Every text passes through typeset(), the house typography: no letter ё, quotes inside quotes as „…“,
+Every text passes through typeset(), the house typography: no letter ё, «» for straight quotes and „…“
+for quotes inside quotes, no space before a punctuation mark,
 non-breaking spaces after "ст.", "п.", "№", "§", inside initials and "н. э.", before "г.", units and a dash.
 
 Run: python3 tools/htdoc/make_pages.py   (from anywhere; writes into htdoc/ of the checkout)
@@ -142,6 +143,8 @@ HEADINGS = {
 
 NBSP = "&nbsp;"
 TYPOGRAPHY = [
+    # no space before a punctuation mark
+    (re.compile(r"(?<=\S)[ \t]+(?=[:;,.!?](?:\s|$))"), ""),
     # abbreviations that belong to the number or name after them
     (re.compile(r"(?<![\w.])([Сс]т|[Сс]тт|[Пп]|[Пп]п|[Пп]одп|[Чч]|[Гг]л|[Рр]азд|т|с)\.\s+(?=[\dIVXLC])"), r"\1." + NBSP),
     (re.compile(r"№\s*(?=\d)"), "№" + NBSP),
@@ -166,6 +169,7 @@ def typeset(markup):
     """Applies the house typography to the text of an HTML fragment, leaving its tags alone."""
     parts = re.split(r"(<[^>]*>)", markup)
     depth = 0
+    previous = " "
     for n, part in enumerate(parts):
         if n % 2:
             continue
@@ -174,6 +178,10 @@ def typeset(markup):
             part = pattern.sub(replacement, part)
         quoted = []
         for ch in part:
+            if ch == '"':
+                # a straight quote opens after a space or bracket and closes after a word
+                ch = "«" if previous.isspace() or previous in "(«„—;" else "»"
+            previous = ch
             if ch == "«":
                 depth += 1
                 ch = "„" if depth > 1 else ch
