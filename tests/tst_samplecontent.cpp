@@ -65,7 +65,7 @@ class TestSampleContent : public QObject
     Q_OBJECT
 
 private slots:
-    void everyEntry_hasItsPage_withItsCaptionAsTitleAndHeading()
+    void everyEntry_hasItsPage_withItsCaptionAsTitle_andAHeading()
     {
         for (int entry = 0; entry < TableOfContents::EntryCount; ++entry) {
             const QString name = QString::number(PageNumberForIndex(entry).value());
