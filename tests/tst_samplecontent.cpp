@@ -158,10 +158,13 @@ private slots:
     void everyNavigationBar_isLabelled()
     {
         static const QRegularExpression labelled(QStringLiteral("<nav [^>]*aria-label=\"[^\"]+\""));
+        qsizetype bars = 0;
         for (const QString &name : pageNames()) {
             const QString html = readPage(name);
+            bars += html.count(QStringLiteral("<nav"));
             QVERIFY2(html.count(QStringLiteral("<nav")) == html.count(labelled), qPrintable(name));
         }
+        QVERIFY(bars >= 168 * 2 - 1); // a pager on every page, breadcrumbs on all but the title page
     }
 
     void everyLink_leadsToAFileThatExists()
