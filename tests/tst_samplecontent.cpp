@@ -1,14 +1,16 @@
 // The sample content folder that ships with the program: a page for every entry of the table of
-// contents with its caption as title and heading, links that lead to pages that exist, the user
-// guide, and the five melodies.
+// contents with its caption as title and a heading of its own, valid markup, links that lead to pages
+// that exist, the house typography, the user guide that keeps the reader inside it, and the five melodies.
 
 #include "content/tableofcontents.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -31,6 +33,31 @@ QString elementText(const QString &html, const QString &tag)
     return QTextDocumentFragment::fromHtml(inner).toPlainText().simplified();
 }
 
+// The page files: every name without an extension, melodies and pictures left out.
+QStringList pageNames()
+{
+    QStringList names;
+    for (const QString &name : QDir(Htdoc).entryList(QDir::Files))
+        if (!name.contains(QLatin1Char('.')))
+            names.append(name);
+    return names;
+}
+
+// The text of the body with its tags taken out, character references left as written.
+QString bodyText(const QString &html)
+{
+    QString text = html.mid(html.indexOf(QStringLiteral("<body>")));
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    return text.remove(tag);
+}
+
+// Where a page breaks the rule, with a few characters around for the message.
+QString firstMatch(const QString &text, const QRegularExpression &rule)
+{
+    const QRegularExpressionMatch match = rule.match(text);
+    return match.hasMatch() ? text.mid(std::max<qsizetype>(0, match.capturedStart() - 30), 60) : QString();
+}
+
 } // namespace
 
 class TestSampleContent : public QObject
@@ -38,7 +65,7 @@ class TestSampleContent : public QObject
     Q_OBJECT
 
 private slots:
-    void everyEntry_hasItsPage_withItsCaptionAsTitleAndHeading()
+    void everyEntry_hasItsPage_withItsCaptionAsTitle_andAHeading()
     {
         for (int entry = 0; entry < TableOfContents::EntryCount; ++entry) {
             const QString name = QString::number(PageNumberForIndex(entry).value());
@@ -46,9 +73,9 @@ private slots:
             QVERIFY2(!html.isEmpty(), qPrintable(QStringLiteral("page %1 is missing").arg(name)));
             QVERIFY2(html.startsWith(QStringLiteral("<!DOCTYPE html>")), qPrintable(name));
             QVERIFY2(html.contains(QStringLiteral("<meta charset=\"utf-8\">")), qPrintable(name));
-            const QString caption = TableOfContents::caption(entry).simplified();
-            QCOMPARE(elementText(html, QStringLiteral("title")), caption);
-            QCOMPARE(elementText(html, QStringLiteral("h1")), caption);
+            // The title keeps the caption character for character; the heading may read as better Russian.
+            QCOMPARE(elementText(html, QStringLiteral("title")), TableOfContents::caption(entry).simplified());
+            QVERIFY2(!elementText(html, QStringLiteral("h1")).isEmpty(), qPrintable(name));
             // A real page, not a stub: a lead paragraph and a body of some length.
             QVERIFY2(html.contains(QStringLiteral("<p class=\"lead\">")), qPrintable(name));
             QVERIFY2(QTextDocumentFragment::fromHtml(html).toPlainText().size() > 600, qPrintable(name));
@@ -64,14 +91,88 @@ private slots:
             QVERIFY2(html.contains(topic), qPrintable(topic));
     }
 
+    void userGuide_keepsTheReaderInside()
+    {
+        // The guide opens in a window of its own with no way back: a link would strand the reader.
+        const QString html = readPage(QStringLiteral("130"));
+        static const QRegularExpression link(QStringLiteral("<a\\s[^>]*href="));
+        QVERIFY2(!html.contains(link), qPrintable(firstMatch(html, link)));
+    }
+
+    // Every page parses as well-formed markup once the void elements and the only entity in use are
+    // spelled the XML way, so no tag is left open or closed twice.
+    void everyPage_isWellFormed()
+    {
+        static const QRegularExpression voidElement(QStringLiteral("<(meta|img|br|hr)([^>]*?)/?>"));
+        for (const QString &name : pageNames()) {
+            QString html = readPage(name);
+            html.remove(0, html.indexOf(QStringLiteral("<html")));
+            html.replace(voidElement, QStringLiteral("<\\1\\2/>"));
+            html.replace(QStringLiteral("&nbsp;"), QStringLiteral("&#160;"));
+            QXmlStreamReader xml(html);
+            while (!xml.atEnd())
+                xml.readNext();
+            QVERIFY2(!xml.hasError(), qPrintable(QStringLiteral("%1: %2 at line %3")
+                                                     .arg(name, xml.errorString()).arg(xml.lineNumber())));
+        }
+    }
+
+    void everyPage_followsTheHouseTypography_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("no space before a punctuation mark") << QStringLiteral("(?: |&nbsp;)[:;,.!?](?!\\d)");
+        QTest::newRow("no straight double quote in the text") << QStringLiteral("\"");
+        QTest::newRow("no break after ст.") << QStringLiteral("(?<![\\w.])[Сс]т\\.(?!&nbsp;)");
+        QTest::newRow("no break after №") << QStringLiteral("№(?!&nbsp;)");
+        QTest::newRow("no break before г. after a year") << QStringLiteral("\\d\\s+гг?\\.");
+        QTest::newRow("one spelling without ё") << QStringLiteral("[ёЁ]");
+        QTest::newRow("quotes inside quotes as „“") << QStringLiteral("«[^»„]*«");
+    }
+
+    void everyPage_followsTheHouseTypography()
+    {
+        QFETCH(QString, rule);
+        const QRegularExpression pattern(rule, QRegularExpression::UseUnicodePropertiesOption);
+        QVERIFY(pattern.isValid());
+        for (const QString &name : pageNames()) {
+            const QString text = bodyText(readPage(name));
+            QVERIFY2(!text.contains(pattern), qPrintable(name + QStringLiteral(": ") + firstMatch(text, pattern)));
+        }
+    }
+
+    void everyTable_hasACaptionAndScopedHeaders()
+    {
+        static const QRegularExpression table(QStringLiteral("<table>(.*?)</table>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+        int tables = 0;
+        for (const QString &name : pageNames()) {
+            for (auto it = table.globalMatch(readPage(name)); it.hasNext(); ++tables) {
+                const QString inner = it.next().captured(1);
+                QVERIFY2(inner.trimmed().startsWith(QStringLiteral("<caption")), qPrintable(name));
+                QVERIFY2(!inner.contains(QStringLiteral("<th>")), qPrintable(name));
+            }
+        }
+        QVERIFY(tables > 0);
+    }
+
+    void everyNavigationBar_isLabelled()
+    {
+        static const QRegularExpression labelled(QStringLiteral("<nav [^>]*aria-label=\"[^\"]+\""));
+        qsizetype bars = 0;
+        for (const QString &name : pageNames()) {
+            const QString html = readPage(name);
+            bars += html.count(QStringLiteral("<nav"));
+            QVERIFY2(html.count(QStringLiteral("<nav")) == html.count(labelled), qPrintable(name));
+        }
+        QVERIFY(bars >= 168 * 2 - 1); // a pager on every page, breadcrumbs on all but the title page
+    }
+
     void everyLink_leadsToAFileThatExists()
     {
         const QRegularExpression reference(QStringLiteral("(?:href|src)=\"([^\"]+)\""));
         const QDir folder(Htdoc);
         int links = 0;
-        for (const QString &name : folder.entryList(QDir::Files)) {
-            if (name.contains(QLatin1Char('.')))
-                continue; // melodies and pictures
+        for (const QString &name : pageNames()) {
             const QString html = readPage(name);
             for (auto it = reference.globalMatch(html); it.hasNext();) {
                 const QString target = it.next().captured(1);
