@@ -19,14 +19,16 @@ QFont font(const QStringList &families, int pixelSize, bool bold, bool italic)
 
 QFont Design::comicSans(int pixelSize, bool bold)
 {
-    return font({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")},
+    return font({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans Condensed"),
+                 QStringLiteral("DejaVu Sans")},
                 pixelSize, bold, false);
 }
 
 QFont Design::calibri(int pixelSize, bool bold, bool italic)
 {
-    return font({QStringLiteral("Calibri"), QStringLiteral("Carlito"), QStringLiteral("DejaVu Sans")}, pixelSize, bold,
-                italic);
+    return font({QStringLiteral("Calibri"), QStringLiteral("Carlito"), QStringLiteral("DejaVu Sans Condensed"),
+                 QStringLiteral("DejaVu Sans")},
+                pixelSize, bold, italic);
 }
 
 QLabel *Design::label(QWidget *window, const char *name, QPoint topLeft, const QFont &font, const QString &text)

@@ -14,7 +14,8 @@ class QWidget;
 namespace Design {
 
 // The design's faces come from a Windows desktop; each is followed by look-alikes that a Linux
-// desktop is likely to have, and a face with Cyrillic that is always there.
+// desktop may have, then by faces with Cyrillic of about the design's width (the condensed one
+// keeps the texts within their designed boxes).
 QFont comicSans(int pixelSize, bool bold = false);
 QFont calibri(int pixelSize, bool bold, bool italic);
 
