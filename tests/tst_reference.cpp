@@ -130,7 +130,13 @@ private slots:
             "Array.from(document.querySelectorAll('a[href]')).map(a => a.getAttribute('href'))"
             ".filter(h => !h.startsWith('#')).length"));
         QCOMPARE(away.toInt(), 0);
-        QVERIFY(evaluate(Form5->WebBrowser1, QStringLiteral("document.body.innerText.length")).toInt() > 3000);
+        // It tells what the student meets: the two test-file messages, the windows' texts.
+        const QString text = evaluate(Form5->WebBrowser1, QStringLiteral("document.body.innerText")).toString();
+        QVERIFY(text.size() > 3000);
+        for (const QString &said : {QStringLiteral("«Войти»"), QStringLiteral("«Аврелин»"), QStringLiteral("не найден файл теста"),
+                                    QStringLiteral("Ошибка обращения к файлу теста:"), QStringLiteral("«Выбрать....»"),
+                                    QStringLiteral("«Просмотр»"), QStringLiteral("«Далее»"), QStringLiteral("«Отключить»")})
+            QVERIFY2(text.contains(said), qPrintable(said));
     }
 
     void pageReachedByALink_staysForTheNextOpening()

@@ -108,8 +108,9 @@ def main():
         next_link = f"{link(page_number(i + 1), entries[i + 1]['caption'])} →" if i + 1 < len(entries) else "<span></span>"
         parts.append(f'<nav class="pager"><span>{prev_link}</span><span>{next_link}</span></nav>')
         (OUT / str(page)).write_text(document(e["caption"], crumbs, "\n".join(parts)), encoding="utf-8")
+    # The guide window loads its page once; a link away from it would leave F1 showing another page.
     guide = body_of(GUIDE_PAGE)
-    (OUT / str(GUIDE_PAGE)).write_text(document(GUIDE_TITLE, home, guide), encoding="utf-8")
+    (OUT / str(GUIDE_PAGE)).write_text(document(GUIDE_TITLE, "", guide), encoding="utf-8")
     print(f"{len(entries)} pages and the user guide written to {OUT}")
 
 
