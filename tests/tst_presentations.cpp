@@ -106,6 +106,21 @@ private slots:
         QCOMPARE(list->currentText(), QStringLiteral("Выбрать...."));
     }
 
+    void everyTopic_hasItsSampleSlideShow()
+    {
+        // PowerPoint 97 files are OLE compound documents that keep their texts in UTF-16.
+        for (int item = 0; item < Topics::Count; ++item) {
+            const QString name = QStringLiteral("%1.pps").arg(*Topics::slideShowNumber(item));
+            QFile file(QStringLiteral(VELORIS_SOURCE_DIR "/htdoc/") + name);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            const QByteArray content = file.readAll();
+            QVERIFY2(content.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")), qPrintable(name));
+            const QString topic = Topics::all().at(item);
+            const QByteArray title(reinterpret_cast<const char *>(topic.utf16()), topic.size() * 2);
+            QVERIFY2(content.contains(title), qPrintable(name + QStringLiteral(": ") + topic));
+        }
+    }
+
     void typingIntoTheList_andViewingWithNothingChosen_changeNothing()
     {
         QVERIFY(whileOpen([&](TForm6 *window) {
