@@ -97,6 +97,19 @@ private slots:
         QCOMPARE(Form6->Label5->text(), QStringLiteral("Призентации: "));
         QCOMPARE(Form6->Button1->text(), QStringLiteral("Просмотр"));
         QCOMPARE(Form6->Button2->text(), QStringLiteral("Ок"));
+        // Font A for the instruction, font B for the caption of the list's row.
+        const QList<std::tuple<QLabel *, QPoint, int>> labels{
+            {Form6->Label1, {16, 16}, 16}, {Form6->Label2, {8, 40}, 16}, {Form6->Label3, {8, 64}, 16},
+            {Form6->Label4, {16, 88}, 16}, {Form6->Label5, {8, 144}, 13}, {Form6->Label6, {8, 112}, 16}};
+        for (const auto &[label, place, height] : labels) {
+            QCOMPARE(label->pos(), place);
+            QCOMPARE(label->font().pixelSize(), height);
+            QCOMPARE(label->font().families().value(0), QStringLiteral("Comic Sans MS"));
+            QVERIFY(label->geometry().right() < Form6->width());
+        }
+        QCOMPARE(Form6->ComboBox1->geometry(), QRect(8, 168, 369, 21));
+        QCOMPARE(Form6->Button1->geometry(), QRect(384, 168, 145, 25));
+        QCOMPARE(Form6->Button2->geometry(), QRect(536, 168, 75, 25));
         QComboBox *list = Form6->ComboBox1;
         QCOMPARE(list->count(), Topics::Count);
         for (int item = 0; item < list->count(); ++item)

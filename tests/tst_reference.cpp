@@ -233,6 +233,60 @@ private slots:
                               QStringLiteral("Button1")}));
     }
 
+    void creditsLabels_standAtTheirPlaces_inTheirFonts_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QPoint>("place");
+        QTest::addColumn<QString>("font"); // pixel height, then b for bold and i for italic
+        const QString c = QStringLiteral("24bi"), d = QStringLiteral("19"), e = QStringLiteral("16b"), f = QStringLiteral("13");
+        const auto row = [](const char *window, const char *label, QPoint place, const QString &font) {
+            QTest::addRow("%s %s", window, label) << QString::fromLatin1(window) << QString::fromLatin1(label) << place << font;
+        };
+        row("Form2", "Label1", {272, 104}, c);
+        row("Form2", "Label2", {323, 128}, c);
+        row("Form2", "Label4", {208, 184}, d);
+        row("Form2", "Label7", {8, 0}, d);
+        row("Form2", "Label8", {328, 280}, d);
+        row("Form2", "Label3", {200, 216}, d);
+        row("Form2", "Label9", {203, 256}, d);
+        row("Form2", "Label10", {203, 152}, d);
+        row("Form2", "Label11", {203, 80}, d);
+        row("Form2", "Label12", {200, 32}, d);
+        row("Form2", "Label6", {208, 208}, d);
+        row("Form2", "Label13", {200, 64}, d);
+        row("Form4", "Label4", {247, 56}, e);
+        row("Form4", "Label8", {175, 29}, f);
+        row("Form4", "Label7", {199, 85}, e);
+        row("Form4", "Label6", {199, 133}, e);
+        row("Form4", "Label3", {231, 120}, e);
+        row("Form4", "Label1", {176, 8}, c);
+        row("Form4", "Label2", {231, 80}, e);
+        row("Form4", "Label5", {255, 160}, e);
+    }
+
+    void creditsLabels_standAtTheirPlaces_inTheirFonts()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, label);
+        QFETCH(QPoint, place);
+        QFETCH(QString, font);
+        QWidget *form = window == QStringLiteral("Form2") ? static_cast<QWidget *>(Form2) : static_cast<QWidget *>(Form4);
+        auto *shown = form->findChild<QLabel *>(label);
+        QVERIFY(shown);
+        QCOMPARE(shown->pos(), place);
+        QCOMPARE(shown->size(), shown->sizeHint());
+        const QFont used = shown->font();
+        QCOMPARE(QString::number(used.pixelSize()) + (used.bold() ? QStringLiteral("b") : QString())
+                     + (used.italic() ? QStringLiteral("i") : QString()),
+                 font);
+        // The label fills its box with the window's colour, so it covers what lies beneath it.
+        QVERIFY(shown->autoFillBackground());
+        QCOMPARE(shown->palette().color(shown->backgroundRole()), form->palette().color(QPalette::Window));
+        const QString family = used.families().value(0);
+        QVERIFY2(family == QStringLiteral("Comic Sans MS") || family == QStringLiteral("Calibri"), qPrintable(family));
+    }
+
     void picture_largerIsDrawnWholeFromTheCorner_smallerAtItsOwnSize_data()
     {
         QTest::addColumn<QSize>("picture");
