@@ -9,6 +9,7 @@
 #include "content/tableofcontents.h"
 #include "content/toctree.h"
 #include "music/qtaudiobackend.h"
+#include "presentations/Unit6.h"
 #include "reference/Unit2.h"
 #include "reference/Unit4.h"
 #include "reference/Unit5.h"
@@ -141,6 +142,7 @@ TForm1::TForm1()
     connect(N18, &QAction::triggered, this, handler(this, &TForm1::N18Click));
     connect(N19, &QAction::triggered, this, handler(this, &TForm1::N19Click));
     connect(N20, &QAction::triggered, this, handler(this, &TForm1::N20Click));
+    connect(N22, &QAction::triggered, this, handler(this, &TForm1::N22Click));
     connect(Button1, &QPushButton::clicked, this, handler(this, &TForm1::Button1Click));
     connect(Image1, &Picture::mouseMoved, this, handler(this, &TForm1::Image1MouseMove));
     connect(Image1, &Picture::clicked, this, handler(this, &TForm1::Image1Click));
@@ -384,6 +386,12 @@ void TForm1::N19Click()
 void TForm1::N20Click()
 {
     ChooseMelody(N20, QStringLiteral("134.mp3"));
+}
+
+void TForm1::N22Click()
+{
+    StopMusic();
+    Form6->exec();
 }
 
 void TForm1::MediaPlayer1Notify(MediaPlayer::Notice kind)

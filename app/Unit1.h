@@ -84,6 +84,7 @@ private:
     void N18Click();
     void N19Click();
     void N20Click();
+    void N22Click();
     void Button1Click();
     void Image1MouseMove();
     void Image1Click();

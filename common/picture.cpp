@@ -1,5 +1,7 @@
 #include "common/picture.h"
 
+#include "common/picturefit.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -16,11 +18,19 @@ void Picture::setImage(const QImage &image)
     update();
 }
 
+void Picture::setFit(Fit fit)
+{
+    m_fit = fit;
+    m_scaled = QPixmap();
+    update();
+}
+
 void Picture::paintEvent(QPaintEvent *)
 {
     if (m_image.isNull())
         return;
-    const QSize size = this->size() * devicePixelRatioF();
+    const QSize drawn = m_fit == Fit::Stretch ? this->size() : scaledDownToFit(m_image.size(), this->size());
+    const QSize size = drawn * devicePixelRatioF();
     if (m_scaled.size() != size)
         m_scaled = QPixmap::fromImage(
             m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

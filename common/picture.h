@@ -4,14 +4,22 @@
 #include <QPixmap>
 #include <QWidget>
 
-// A picture control: shows its image stretched to its bounds and reports mouse movement and clicks.
+// A picture control: shows its image stretched to its bounds, or scaled down from its top-left
+// corner, and reports mouse movement and clicks.
 class Picture final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Picture)
 
 public:
+    enum class Fit {
+        Stretch,   // fills the control, proportions aside
+        ScaleDown, // whole and in proportion from the top-left corner, never enlarged
+    };
+
     explicit Picture(QWidget *parent = nullptr);
+
+    void setFit(Fit fit);
 
     void setImage(const QImage &image);
     const QImage &image() const { return m_image; }
@@ -28,6 +36,7 @@ protected:
 
 private:
     QImage m_image;
-    QPixmap m_scaled; // the image at the control's current size, made when first painted at it
+    Fit m_fit = Fit::Stretch;
+    QPixmap m_scaled; // the image as drawn at the control's current size, made when first painted at it
     bool m_pressed = false;
 };

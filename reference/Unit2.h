@@ -2,7 +2,12 @@
 
 #include "common/dialog.h"
 
-// The credits window of the customer who commissioned the textbook; opened modally from the "Справка" menu.
+class Picture;
+class QLabel;
+class QPushButton;
+
+// The credits window of the customer who commissioned the textbook, laid out like the imprint page
+// of a printed textbook; opened modally from the "Справка" menu.
 class TForm2 final : public Dialog
 {
     Q_OBJECT
@@ -12,6 +17,24 @@ public:
     TForm2();
 
     void FormCreate();
+
+    Picture *Image1;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label4;
+    QLabel *Label7;
+    QLabel *Label8;
+    QLabel *Label3;
+    QLabel *Label9;
+    QLabel *Label10;
+    QLabel *Label11;
+    QLabel *Label12;
+    QLabel *Label6;
+    QLabel *Label13;
+    QPushButton *Button1;
+
+private:
+    void Button1Click();
 };
 
 extern TForm2 *Form2;

@@ -2,7 +2,12 @@
 
 #include "common/dialog.h"
 
-// The credits window of the student who developed the textbook; opened modally from the "Справка" menu.
+class Picture;
+class QLabel;
+class QPushButton;
+
+// The credits window of the student who developed the textbook; opened modally from the "Справка"
+// menu.
 class TForm4 final : public Dialog
 {
     Q_OBJECT
@@ -12,6 +17,20 @@ public:
     TForm4();
 
     void FormCreate();
+
+    QLabel *Label4;
+    QLabel *Label8;
+    QLabel *Label7;
+    QLabel *Label6;
+    QLabel *Label3;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label5;
+    Picture *Image1;
+    QPushButton *Button1;
+
+private:
+    void Button1Click();
 };
 
 extern TForm4 *Form4;

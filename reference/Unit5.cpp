@@ -1,24 +1,45 @@
 #include "reference/Unit5.h"
 
+#include "common/design.h"
+#include "common/errorreport.h"
 #include "common/windowframe.h"
 #include "content/contentpath.h"
 #include "content/pagescheme.h"
 
+#include <QPushButton>
 #include <QWebEngineView>
 
 TForm5 *Form5 = nullptr;
 
 TForm5::TForm5()
-    : WebBrowser1(new QWebEngineView(this))
 {
     setObjectName(QStringLiteral("Form5"));
     WindowFrame::define(this, QStringLiteral("Руководство пользователя"), {92, 150});
+
+    Button1 = Design::button(this, "Button1", QStringLiteral("Ок"), {328, 512, 75, 25});
+    // Created after the button, the view lies above it: as designed it reaches down over the
+    // button's row until the first activation shortens it.
+    WebBrowser1 = new QWebEngineView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(0, -2, 713, 657);
+    setTabOrder(Button1, WebBrowser1);
+
+    connect(Button1, &QPushButton::clicked, this, ErrorReport::handler(this, &TForm5::Button1Click));
 }
 
 void TForm5::FormCreate()
 {
     WindowFrame::setDialogFrame(this, {746, 586});
     navigate(WebBrowser1, ContentPath(QStringLiteral("130")));
+}
+
+void TForm5::FormActivate()
+{
+    WebBrowser1->resize(WebBrowser1->width(), 491);
+    WebBrowser1->resize(737, WebBrowser1->height());
+}
+
+void TForm5::Button1Click()
+{
+    close();
 }

@@ -2,9 +2,12 @@
 
 #include "common/dialog.h"
 
+class QPushButton;
 class QWebEngineView;
 
-// The user guide window: the guide page of the content folder in a web view; opened modally.
+// The user guide window: the guide page of the content folder in a web view; opened modally. The
+// page is requested once, at creation, so a page the student reaches by a link stays for the next
+// opening.
 class TForm5 final : public Dialog
 {
     Q_OBJECT
@@ -15,7 +18,14 @@ public:
 
     void FormCreate();
 
+    QPushButton *Button1;
     QWebEngineView *WebBrowser1;
+
+protected:
+    void FormActivate() override;
+
+private:
+    void Button1Click();
 };
 
 extern TForm5 *Form5;

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "app/windowset.h"
 #include "music/qtaudiobackend.h"
+#include "soundserver.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -11,10 +12,10 @@
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using TestSupport::ModalWatch;
+using TestSupport::streamState;
 using Notice = MediaPlayer::Notice;
 
 namespace {
@@ -27,24 +28,6 @@ QMediaPlayer *qtPlayer()
 qint64 position()
 {
     return qtPlayer()->position();
-}
-
-// What the sound server says of the program's stream: "playing", "corked" or "none".
-QString streamState()
-{
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
-    if (!pactl.waitForFinished(5000))
-        return QStringLiteral("no answer");
-    const QString out = QString::fromUtf8(pactl.readAllStandardOutput());
-    const qint64 pid = QCoreApplication::applicationPid();
-    const QStringList inputs = out.split(QStringLiteral("Sink Input #"), Qt::SkipEmptyParts);
-    for (const QString &input : inputs) {
-        if (!input.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)))
-            continue;
-        return input.contains(QStringLiteral("Corked: yes")) ? QStringLiteral("corked") : QStringLiteral("playing");
-    }
-    return QStringLiteral("none");
 }
 
 QStringList marks()

@@ -11,6 +11,7 @@
 #include "testsupport.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenuBar>
 
 using TestSupport::ModalWatch;
@@ -139,7 +140,8 @@ private slots:
     {
         QTRY_VERIFY_WITH_TIMEOUT(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/130")), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(Form5->WebBrowser1->title(), QStringLiteral("Руководство пользователя"), 10000);
-        QVERIFY(!Form6->ComboBox1->isEditable());
+        QVERIFY(Form6->ComboBox1->isEditable());
+        QVERIFY(Form6->ComboBox1->lineEdit()->isReadOnly());
     }
 
     void mainMenu_hasEveryItemInOrder_withItsShortcutAndState()

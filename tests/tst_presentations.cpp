@@ -1,0 +1,244 @@
+// The presentations window on the real window set: the fixed list of topics, "Просмотр" handing the
+// chosen slide show to the desktop's "open" (a recording xdg-open first in PATH stands for the
+// desktop's handler), and the music paused while the window is open.
+
+#include "app/Unit1.h"
+#include "app/windowset.h"
+#include "content/contentpath.h"
+#include "presentations/Unit6.h"
+#include "presentations/topics.h"
+#include "soundserver.h"
+#include "testsupport.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using TestSupport::ModalWatch;
+using TestSupport::streamState;
+
+class TestPresentations : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_desktop; // the recording handler and what it was given
+
+    QString recordFile() const { return m_desktop.filePath(QStringLiteral("opened")); }
+
+    // The documents the desktop was asked to open, as local paths.
+    QStringList opened() const
+    {
+        QFile file(recordFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList paths;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                paths << QUrl::fromEncoded(line).toLocalFile();
+        return paths;
+    }
+
+    // Opens the window as "Открыть..." does and runs `inside` while it is open; the watch closes
+    // it by its close box unless `inside` closed it.
+    static bool whileOpen(const std::function<void(TForm6 *)> &inside)
+    {
+        ModalWatch watch([&](QWidget *modal) {
+            QCOMPARE(modal, static_cast<QWidget *>(Form6));
+            QVERIFY(QTest::qWaitForWindowActive(modal));
+            inside(Form6);
+        });
+        Form1->N22->trigger();
+        return watch.seen() && !Form6->isVisible();
+    }
+
+    // Picks a topic as a student does: opens the list from the keyboard, walks down to the item
+    // and takes it with Enter.
+    static void pick(QComboBox *list, int item)
+    {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView *popup = list->view();
+        QTRY_VERIFY(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Home);
+        for (int i = 0; i < item; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTRY_VERIFY(!popup->isVisible());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The desktop's "open" runs xdg-open; this one only notes the document it is given.
+        const QString handler = m_desktop.filePath(QStringLiteral("xdg-open"));
+        QFile script(handler);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + recordFile().toUtf8() + "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        qputenv("PATH", m_desktop.path().toUtf8() + ':' + qgetenv("PATH"));
+
+        WindowSet::create();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    void window_showsItsInstruction_andTheFixedListWithNothingChosen()
+    {
+        QCOMPARE(Form6->Label1->text(), QStringLiteral("Для просмотра призентаий на вашем компьютере ниобходимо "));
+        QCOMPARE(Form6->Label6->text(),
+                 QStringLiteral(" для  просмотра призентаций, в противном случаее нажмите на кнопку ок.  "));
+        QCOMPARE(Form6->Label5->text(), QStringLiteral("Призентации: "));
+        QCOMPARE(Form6->Button1->text(), QStringLiteral("Просмотр"));
+        QCOMPARE(Form6->Button2->text(), QStringLiteral("Ок"));
+        // Font A for the instruction, font B for the caption of the list's row.
+        const QList<std::tuple<QLabel *, QPoint, int>> labels{
+            {Form6->Label1, {16, 16}, 16}, {Form6->Label2, {8, 40}, 16}, {Form6->Label3, {8, 64}, 16},
+            {Form6->Label4, {16, 88}, 16}, {Form6->Label5, {8, 144}, 13}, {Form6->Label6, {8, 112}, 16}};
+        for (const auto &[label, place, height] : labels) {
+            QCOMPARE(label->pos(), place);
+            QCOMPARE(label->font().pixelSize(), height);
+            QCOMPARE(label->font().families().value(0), QStringLiteral("Comic Sans MS"));
+            QVERIFY(label->geometry().right() < Form6->width());
+        }
+        QCOMPARE(Form6->ComboBox1->geometry(), QRect(8, 168, 369, 21));
+        QCOMPARE(Form6->Button1->geometry(), QRect(384, 168, 145, 25));
+        QCOMPARE(Form6->Button2->geometry(), QRect(536, 168, 75, 25));
+        QComboBox *list = Form6->ComboBox1;
+        QCOMPARE(list->count(), Topics::Count);
+        for (int item = 0; item < list->count(); ++item)
+            QCOMPARE(list->itemText(item), Topics::all().at(item));
+        QCOMPARE(list->itemText(7), QStringLiteral("Международное право \u2013 особая правовая система"));
+        QCOMPARE(list->currentIndex(), -1);
+        QCOMPARE(list->currentText(), QStringLiteral("Выбрать...."));
+    }
+
+    void everyTopic_hasItsSampleSlideShow()
+    {
+        // PowerPoint 97 files are OLE compound documents that keep their texts in UTF-16.
+        for (int item = 0; item < Topics::Count; ++item) {
+            const QString name = QStringLiteral("%1.pps").arg(*Topics::slideShowNumber(item));
+            QFile file(QStringLiteral(VELORIS_SOURCE_DIR "/htdoc/") + name);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            const QByteArray content = file.readAll();
+            QVERIFY2(content.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")), qPrintable(name));
+            const QString topic = Topics::all().at(item);
+            const QByteArray title(reinterpret_cast<const char *>(topic.utf16()), topic.size() * 2);
+            QVERIFY2(content.contains(title), qPrintable(name + QStringLiteral(": ") + topic));
+        }
+    }
+
+    void typingIntoTheList_andViewingWithNothingChosen_changeNothing()
+    {
+        QVERIFY(whileOpen([&](TForm6 *window) {
+            QTest::mouseClick(window->ComboBox1->lineEdit(), Qt::LeftButton);
+            QTest::keyClicks(window->ComboBox1->lineEdit(), QStringLiteral("Interpol"));
+            QTest::keyClick(window->ComboBox1->lineEdit(), Qt::Key_Backspace);
+            QTest::keyClick(window->ComboBox1->lineEdit(), Qt::Key_Return);
+            QCOMPARE(window->ComboBox1->currentText(), QStringLiteral("Выбрать...."));
+            QCOMPARE(window->ComboBox1->currentIndex(), -1);
+            QCOMPARE(window->ComboBox1->count(), Topics::Count);
+            QTest::mouseClick(window->Button1, Qt::LeftButton);
+            // Nothing to wait for: give a handler that might have been started time to note it.
+            QTest::qWait(1000);
+            QVERIFY(window->isVisible());
+        }));
+        QCOMPARE(opened(), QStringList());
+    }
+
+    void slideShowOfTheChosenTopic_opensBesideTheProgram_whateverTheCurrentDirectory_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("first") << 0 << QStringLiteral("1.pps");
+        QTest::newRow("сношений") << 17 << QStringLiteral("18.pps");
+        QTest::newRow("снощений") << 18 << QStringLiteral("19.pps");
+        QTest::newRow("last") << 30 << QStringLiteral("31.pps");
+    }
+
+    void slideShowOfTheChosenTopic_opensBesideTheProgram_whateverTheCurrentDirectory()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, file);
+        QFile::remove(recordFile());
+        QTemporaryDir elsewhere;
+        const QString startDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        bool stayedOpen = false;
+        const bool closed = whileOpen([&](TForm6 *window) {
+            pick(window->ComboBox1, item);
+            QCOMPARE(window->ComboBox1->currentText(), Topics::all().at(item));
+            QTest::mouseClick(window->Button1, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 1, 10000);
+            stayedOpen = window->isVisible();
+        });
+        QDir::setCurrent(startDir);
+        QVERIFY(closed);
+        QVERIFY(stayedOpen);
+        QCOMPARE(opened(), QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/htdoc/") + file});
+    }
+
+    void choice_staysForTheNextOpening()
+    {
+        QFile::remove(recordFile());
+        QString shown;
+        QVERIFY(whileOpen([&](TForm6 *window) {
+            shown = window->ComboBox1->currentText();
+            QTest::mouseClick(window->Button1, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 1, 10000);
+        }));
+        QCOMPARE(shown, QStringLiteral("Экологическое право"));
+        QCOMPARE(opened(), QStringList{PresentationPath(31)});
+    }
+
+    void music_pausesWhileTheWindowIsOpen_andComesBackOnEveryWayOfClosing_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("muted");
+        QTest::newRow("Ок") << QStringLiteral("Ок") << false;
+        QTest::newRow("close box") << QStringLiteral("close box") << false;
+        QTest::newRow("Escape") << QStringLiteral("Escape") << false;
+        QTest::newRow("Ок, muted") << QStringLiteral("Ок") << true;
+        QTest::newRow("close box, muted") << QStringLiteral("close box") << true;
+    }
+
+    void music_pausesWhileTheWindowIsOpen_andComesBackOnEveryWayOfClosing()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, muted);
+        QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 10000);
+        if (muted) {
+            Form1->N14->trigger();
+            QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("corked"), 10000);
+        }
+        QString whileOpenState;
+        QVERIFY(whileOpen([&](TForm6 *window) {
+            QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("corked"), 10000);
+            whileOpenState = streamState();
+            if (way == QStringLiteral("Ок"))
+                QTest::mouseClick(window->Button2, Qt::LeftButton);
+            else if (way == QStringLiteral("Escape"))
+                QTest::keyClick(window, Qt::Key_Escape);
+            // the close box: the watch closes the window as the title bar's button does
+        }));
+        QCOMPARE(whileOpenState, QStringLiteral("corked"));
+        if (muted) {
+            QTest::qWait(1000);
+            QCOMPARE(streamState(), QStringLiteral("corked"));
+            QVERIFY(Form1->N14->isChecked());
+            Form1->N14->trigger();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 10000);
+    }
+
+    void cleanupTestCase() { WindowSet::destroy(); }
+};
+
+VELORIS_GUI_TEST_MAIN(TestPresentations)
+#include "tst_presentations.moc"
