@@ -145,6 +145,8 @@ void TForm3::FormClose()
     MainWindow *main = MainWindow::instance();
     main->ResumeMusicUnlessMuted();
     main->show();
+    // As the desktop gives the focus back to the window beneath one that closes.
+    main->activateWindow();
 }
 
 void TForm3::keyPressEvent(QKeyEvent *event)
