@@ -13,12 +13,14 @@
 #include "reference/Unit2.h"
 #include "reference/Unit4.h"
 #include "reference/Unit5.h"
+#include "selftest/Unit3.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QImageReader>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -130,6 +132,7 @@ TForm1::TForm1()
     setWindowOpacity(0);
 
     using ErrorReport::handler;
+    connect(N8, &QAction::triggered, this, handler(this, &TForm1::N8Click));
     connect(N1, &QAction::triggered, this, handler(this, &TForm1::N1Click));
     connect(N5, &QAction::triggered, this, handler(this, &TForm1::N5Click));
     connect(N6, &QAction::triggered, this, handler(this, &TForm1::N6Click));
@@ -269,6 +272,20 @@ bool TForm1::focusNextPrevChild(bool next)
 void TForm1::N1Click()
 {
     QCoreApplication::exit(0);
+}
+
+void TForm1::N8Click()
+{
+    StopMusic();
+    hide();
+    // Ctrl+T from the open test window starts nothing new; after the end it leaves the result.
+    const bool alreadyOpen = Form3->isVisible();
+    Form3->show();
+    if (alreadyOpen)
+        return;
+    for (QRadioButton *answer : {Form3->RadioButton1, Form3->RadioButton2, Form3->RadioButton3, Form3->RadioButton4})
+        answer->setVisible(true);
+    Form3->Button1->setText(QStringLiteral("Далее"));
 }
 
 void TForm1::N7Click()

@@ -73,6 +73,7 @@ private:
     void ChooseMelody(QAction *item, const QString &file);
 
     void N1Click();
+    void N8Click();
     void N5Click();
     void N6Click();
     void N7Click();

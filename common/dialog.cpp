@@ -28,8 +28,13 @@ private:
 
     void onFocusWindow(QWindow *window)
     {
-        if (!window)
+        if (!window) {
+            // A window that hid took the focus with it: the program's focus is now with none of
+            // its windows. Losing it to another application leaves the window shown.
+            if (m_last && !m_last->isVisible() && !m_lastWasModal)
+                m_last = nullptr;
             return;
+        }
         const bool fromOther = window != m_last && !(m_last && m_lastWasModal);
         m_last = window;
         m_lastWasModal = window->modality() != Qt::NonModal;
@@ -64,12 +69,17 @@ void Dialog::done(int result)
     // Accept, reject (Escape), the close box and the window manager's close all end here.
     if (isVisible())
         ErrorReport::run([this] { FormClose(); });
+    const bool modal = windowModality() != Qt::NonModal;
     QDialog::done(result);
+    // As the desktop does where it has no window manager to do it.
+    if (modal && m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->activateWindow();
 }
 
 void Dialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    m_focusBefore = QApplication::activeWindow();
     // A window the program opens takes the focus, also on a desktop without a window manager.
     activateWindow();
 }

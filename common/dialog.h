@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 // A window of the program other than the main one: created once at start-up, then only shown and
 // hidden.
@@ -27,4 +28,7 @@ protected:
 
 private:
     friend class ActivationWatch;
+
+    // The window that had the focus when this one opened modally; it gets the focus back.
+    QPointer<QWidget> m_focusBefore;
 };

@@ -1,8 +1,9 @@
 #include "common/errorreport.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 
 QString ErrorReport::applicationTitle(const QString &programFile)
 {
@@ -26,5 +27,9 @@ void ErrorReport::show(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), withFinalFullStop(message), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorReport"));
+    // The window that had the focus gets it back, also where no window manager does that.
+    const QPointer<QWidget> before = QApplication::activeWindow();
     box.exec();
+    if (before && before->isVisible())
+        before->activateWindow();
 }

@@ -10,6 +10,8 @@ packages=(
   # run: MP3 playback through GStreamer, JPEG, fonts with Cyrillic, desktop "open"
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libqt6multimedia6 fonts-dejavu-core xdg-utils
+  # fuzzing: clang with libFuzzer and the sanitizers
+  clang libclang-rt-dev
   # tests: a display, a sound server with a null sink, a D-Bus session, a window manager
   xvfb xauth xdotool pulseaudio pulseaudio-utils dbus dbus-x11 openbox
 )

@@ -10,6 +10,9 @@
 namespace {
 
 const QString MainTitle = QStringLiteral("Велорис");
+// The main window's title once a test has started: the sample test file's first line.
+const QString TestTitle = QStringLiteral("Самопроверка по курсу");
+const QString TestWindow = QStringLiteral("^Тест$");
 
 class Program
 {
@@ -66,6 +69,33 @@ public:
             QTest::qWait(100);
         }
         return {};
+    }
+
+    QString waitUntilGone(const QString &titlePattern, int timeoutMs = 20000) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs && !findWindow(titlePattern).isEmpty())
+            QTest::qWait(100);
+        return findWindow(titlePattern);
+    }
+
+    // A left click at a point of the window's client area (negative above it, on the frame).
+    void click(const QString &window, int x, int y) const
+    {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y)});
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // "Тест" by Ctrl+T in the main window; returns the test window once its first question is in.
+    QString openTest(const QString &mainWindow, bool windowManager) const
+    {
+        xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow});
+        QTest::qWait(300);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")});
+        const QString test = waitForWindow(TestWindow);
+        QTest::qWait(500);
+        return test;
     }
 
     QProcess &process() { return m_process; }
@@ -138,6 +168,61 @@ private slots:
         QVERIFY2(program.process().waitForFinished(10000), "the program did not end");
         QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.process().exitCode(), 0);
+    }
+
+    void sampleTest_runsEndToEnd_reopens_andAltF4InItEndsTheProgram()
+    {
+        Program program(QStringLiteral(VELORIS_SOURCE_DIR), m_plainDisplay);
+        const QString window = program.waitForWindow(MainTitle);
+        QVERIFY2(!window.isEmpty(), "the main window did not show");
+        for (int round = 0; round < 2; ++round) {
+            const QString test = program.openTest(program.findWindow(round == 0 ? MainTitle : TestTitle), false);
+            QVERIFY2(!test.isEmpty(), "the test window did not open");
+            // The main window hides while the test runs.
+            QVERIFY(program.findWindow(MainTitle).isEmpty() && program.findWindow(TestTitle).isEmpty());
+            // The sample test has 30 questions: answer 2 each time, then "Далее".
+            for (int question = 0; question < 30; ++question) {
+                program.click(test, 24, 80);
+                program.click(test, 333, 164);
+            }
+            QTest::qWait(500);
+            QVERIFY2(!program.findWindow(TestWindow).isEmpty(), "the test ended before its last question");
+            // The result is shown; "Завершить" closes the window and the main window comes back
+            // titled with the test's first line.
+            program.click(test, 333, 164);
+            QVERIFY2(program.waitUntilGone(TestWindow).isEmpty(), "\"Завершить\" did not close the test window");
+            QVERIFY2(!program.waitForWindow(TestTitle).isEmpty(), "the main window did not come back with the test's title");
+        }
+        // The main menu's Alt+F4 acts from the test window and ends the whole program.
+        const QString test = program.openTest(program.findWindow(TestTitle), false);
+        QVERIFY2(!test.isEmpty(), "the test window did not open");
+        program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), test, QStringLiteral("alt+F4")});
+        QVERIFY2(program.process().waitForFinished(10000), "the program did not end");
+        QCOMPARE(program.process().exitCode(), 0);
+    }
+
+    void testWindow_closedByItsCloseBoxOrTheWindowManager_bringsTheMainWindowBack()
+    {
+        if (m_framedDisplay.isEmpty())
+            QSKIP("no display with a window manager");
+        Program program(QStringLiteral(VELORIS_SOURCE_DIR), m_framedDisplay);
+        QVERIFY2(!program.waitForWindow(MainTitle).isEmpty(), "the main window did not show");
+
+        // The close box at the right end of the title bar.
+        QString test = program.openTest(program.findWindow(MainTitle), true);
+        QVERIFY2(!test.isEmpty(), "the test window did not open");
+        program.click(test, 660, -10);
+        QVERIFY2(program.waitUntilGone(TestWindow).isEmpty(), "the close box did not close the test window");
+        const QString main = program.waitForWindow(TestTitle);
+        QVERIFY2(!main.isEmpty(), "the main window did not come back");
+
+        // The window manager takes Alt+F4 and closes the test window alone.
+        test = program.openTest(main, true);
+        QVERIFY2(!test.isEmpty(), "the test window did not open again");
+        program.xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+        QVERIFY2(program.waitUntilGone(TestWindow).isEmpty(), "the window manager's close did not close the test window");
+        QVERIFY2(!program.waitForWindow(TestTitle).isEmpty(), "the main window did not come back");
+        QCOMPARE(program.process().state(), QProcess::Running);
     }
 
     void withoutContent_theMelodysErrorComesBeforeTheMainWindow_andStartUpCompletes()

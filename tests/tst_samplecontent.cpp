@@ -1,8 +1,10 @@
 // The sample content folder that ships with the program: a page for every entry of the table of
 // contents with its caption as title and a heading of its own, valid markup, links that lead to pages
-// that exist, the house typography, the user guide that keeps the reader inside it, and the five melodies.
+// that exist, the house typography, the user guide that keeps the reader inside it, the test file and
+// the five melodies.
 
 #include "content/tableofcontents.h"
+#include "selftest/testreader.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,8 +187,52 @@ private slots:
 
     void noPageUsesTheNumbersOfOtherContent()
     {
-        for (const char *name : {"127", "128", "129", "131", "132", "133", "134", "135"})
+        for (const char *name : {"127", "129", "131", "132", "133", "134", "135"})
             QVERIFY2(!QFile::exists(Htdoc + QLatin1String(name)), name);
+        QVERIFY(!readPage(QStringLiteral("128")).contains(QStringLiteral("<html")));
+    }
+
+    void testFile_isAWholeTest_inWindows1251_withCrLf_andOneRightAnswerPerQuestion()
+    {
+        QFile file(Htdoc + QStringLiteral("128"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.endsWith("\r\n"));
+        QByteArrayList lines = bytes.split('\n');
+        lines.removeLast();
+        for (const QByteArray &line : lines)
+            QVERIFY2(line.endsWith('\r') && line.count('\r') == 1, line.constData());
+        QCOMPARE((lines.size() - 1) % 9, 0);
+        const qsizetype questions = (lines.size() - 1) / 9;
+        QVERIFY(questions >= 25);
+
+        // Read as the program reads it: every question loads, and choosing each question's
+        // right answer scores them all.
+        class RightAnswers final : public QuestionView
+        {
+        public:
+            std::array<qint32, 4> scores{};
+            void setQuestionText(const QString &text) override { texts << text; }
+            void setChoiceCaption(int, const QString &text) override { texts << text; }
+            void setChoiceScore(int choice, qint32 score) override { scores.at(choice) = score; }
+            qint32 choiceScore(int choice) const override { return scores.at(choice); }
+            bool isChoiceChosen(int choice) const override { return scores.at(choice) == 1; }
+            void clearChoice(int) override {}
+            void disableAdvance() override {}
+            QStringList texts;
+        } view;
+        TestReader test(view);
+        QCOMPARE(test.start(Htdoc + QStringLiteral("128")), TestReader::Start::Started);
+        QCOMPARE(test.title(), QStringLiteral("Самопроверка по курсу «Международное право»"));
+        while (test.loadNextQuestion()) {
+            QCOMPARE(std::count(view.scores.begin(), view.scores.end(), 1), 1);
+            QCOMPARE(std::count(view.scores.begin(), view.scores.end(), 0), 3);
+            test.scoreCurrentQuestion();
+        }
+        QCOMPARE(test.questionCount(), questions);
+        QCOMPARE(test.testScore(), questions);
+        for (const QString &text : std::as_const(view.texts))
+            QVERIFY2(!text.trimmed().isEmpty() && !text.contains(QLatin1Char('&')), qPrintable(text));
     }
 
     void melodies_areMp3Files()

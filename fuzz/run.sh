@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# A bounded fuzzing run of the test file reader and the score conversion (the test command runs
+# it): FUZZ_SECONDS long (30 by default), starting from the seeds in fuzz/corpus. Any crash, hang,
+# sanitizer report or disagreement fails it.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+target="$root/build/fuzz/fuzz_testreader"
+[ -x "$target" ] || bash "$root/fuzz/build.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/corpus"
+cp "$root/fuzz/corpus/"* "$work/corpus/"
+cp "$root/htdoc/128" "$work/corpus/sample"
+cd "$work"
+"$target" -max_total_time="${FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+  -print_final_stats=1 "$work/corpus"

@@ -1,0 +1,119 @@
+#include "selftest/testreader.h"
+
+#include "common/apperror.h"
+#include "selftest/scoreconversion.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr char EndOfFileMark = 26;
+constexpr int Choices = 4;
+
+// Sums as a 32-bit register does, without overflow being undefined.
+qint32 wrappingAdd(qint32 a, qint32 b)
+{
+    return qint32(quint32(a) + quint32(b));
+}
+
+} // namespace
+
+TestFileLines::TestFileLines(QIODevice &device)
+    : m_device(device)
+{
+}
+
+bool TestFileLines::atEnd()
+{
+    if (m_ended)
+        return true;
+    char next = 0;
+    const qint64 got = m_device.peek(&next, 1);
+    if (got < 0)
+        throw AppError(m_device.errorString());
+    if (got == 0 || next == EndOfFileMark)
+        m_ended = true;
+    return m_ended;
+}
+
+QString TestFileLines::readLine()
+{
+    if (atEnd())
+        return {};
+    QByteArray line = m_device.readLine();
+    if (line.isEmpty())
+        throw AppError(m_device.errorString());
+    line.removeIf([](char c) { return c == '\r' || c == '\n'; });
+    return m_decoder.decode(line);
+}
+
+TestReader::TestReader(QuestionView &view)
+    : m_view(view)
+{
+}
+
+TestReader::~TestReader() = default;
+
+TestReader::Start TestReader::start(const QString &path)
+{
+    close();
+    if (!QFileInfo::exists(path))
+        return Start::Missing;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return Start::Unreadable;
+    start(std::move(file));
+    return Start::Started;
+}
+
+void TestReader::start(std::unique_ptr<QIODevice> device)
+{
+    close();
+    m_device = std::move(device);
+    m_lines = std::make_unique<TestFileLines>(*m_device);
+    m_title = m_lines->readLine();
+    m_testScore = 0;
+    m_questionCount = 0;
+}
+
+void TestReader::close()
+{
+    m_lines.reset();
+    m_device.reset();
+    m_answerPending = false;
+}
+
+bool TestReader::loadNextQuestion()
+{
+    if (!m_lines || m_lines->atEnd())
+        return false;
+    m_view.setQuestionText(m_lines->readLine());
+    for (int choice = 0; choice < Choices; ++choice) {
+        m_view.setChoiceCaption(choice, m_lines->readLine());
+        m_view.setChoiceScore(choice, ScoreConversion::toScore(m_lines->readLine()));
+    }
+    m_questionCount = wrappingAdd(m_questionCount, 1);
+    m_view.disableAdvance();
+    for (int choice = 0; choice < Choices; ++choice)
+        m_view.clearChoice(choice);
+    m_answerPending = true;
+    return true;
+}
+
+void TestReader::scoreCurrentQuestion()
+{
+    if (!m_answerPending)
+        return;
+    m_answerPending = false;
+    for (int choice = 0; choice < Choices; ++choice) {
+        if (m_view.isChoiceChosen(choice))
+            m_testScore = wrappingAdd(m_testScore, m_view.choiceScore(choice));
+    }
+}
+
+QString TestReader::resultText(qint32 score, qint32 count)
+{
+    return QStringLiteral("Тестирование завершено.\rПравильных ответов    ") + QString::number(score)
+        + QStringLiteral(" из    ") + QString::number(count) + QStringLiteral(".\r");
+}
