@@ -36,11 +36,12 @@ QString elementText(const QString &html, const QString &tag)
 }
 
 // The page files: every name without an extension, melodies and pictures left out.
+// Every page file: the files without an extension, less the test file, which is plain text.
 QStringList pageNames()
 {
     QStringList names;
     for (const QString &name : QDir(Htdoc).entryList(QDir::Files))
-        if (!name.contains(QLatin1Char('.')))
+        if (!name.contains(QLatin1Char('.')) && name != QLatin1String("128"))
             names.append(name);
     return names;
 }
