@@ -35,6 +35,18 @@ inline QString pageName(QWebEngineView *view)
     return view->url().fileName();
 }
 
+// The main menu's shortcuts that open the reference windows modally, as data rows: key,
+// modifiers, the window opened.
+inline void addReferenceShortcutRows()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << QStringLiteral("Form5");
+    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << QStringLiteral("Form2");
+    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier) << QStringLiteral("Form4");
+}
+
 inline void activate(QWidget *window)
 {
     window->show();

@@ -180,12 +180,7 @@ private slots:
 
     void shortcutsOfTheReferenceWindows_openThemModally_data()
     {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::addColumn<QString>("opened");
-        QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << QStringLiteral("Form5");
-        QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << QStringLiteral("Form2");
-        QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier) << QStringLiteral("Form4");
+        TestSupport::addReferenceShortcutRows();
     }
 
     void shortcutsOfTheReferenceWindows_openThemModally()
