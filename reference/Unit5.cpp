@@ -9,7 +9,7 @@
 TForm5 *Form5 = nullptr;
 
 TForm5::TForm5()
-    : WebBrowser1(new QWebEngineView(this))
+    : WebBrowser1(newContentView(this))
 {
     setObjectName(QStringLiteral("Form5"));
     WindowFrame::define(this, QStringLiteral("Руководство пользователя"), {92, 150});
