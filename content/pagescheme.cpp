@@ -91,8 +91,9 @@ public:
     }
 };
 
-// Every local file request goes to the scheme, whose handler alone decides what is served: the
-// view's own navigations to the pages as well as any file: URL a page names.
+// Every local document goes to the scheme, whose handler alone decides what is served: the view's
+// own navigations to the pages as well as a file: URL a page links to. The pages' pictures, style
+// sheets and scripts come through the scheme itself; a file: URL fetched by a page is refused.
 class PageRedirector final : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -103,6 +104,12 @@ public:
         QUrl url = info.requestUrl();
         if (!url.isLocalFile())
             return;
+        const auto resource = info.resourceType();
+        if (resource != QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+            && resource != QWebEngineUrlRequestInfo::ResourceTypeSubFrame) {
+            info.block(true);
+            return;
+        }
         url.setScheme(QString::fromLatin1(SchemeName));
         info.redirect(url);
     }

@@ -262,12 +262,19 @@ private slots:
     {
         QFETCH(QString, target);
         QVERIFY(load(QStringLiteral("1")));
-        // Neither a script reads it...
-        evaluate(m_view.get(), QStringLiteral("window.probe = 'pending'; fetch('%1').then(r => r.text())"
-                                              ".then(t => window.probe = t, () => window.probe = 'refused'); true")
+        // Neither a script reads it, by fetch or by XMLHttpRequest...
+        evaluate(m_view.get(), QStringLiteral("window.fetched = 'pending'; fetch('%1').then(r => r.text())"
+                                              ".then(t => window.fetched = t, () => window.fetched = 'refused');"
+                                              "window.requested = 'pending'; const request = new XMLHttpRequest();"
+                                              "request.onload = () => window.requested = request.responseText;"
+                                              "request.onerror = () => window.requested = 'refused';"
+                                              "try { request.open('GET', '%1'); request.send(); }"
+                                              "catch (e) { window.requested = 'refused'; } true")
                                    .arg(target));
-        QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("window.probe")) != QStringLiteral("pending"), 10000);
-        QCOMPARE(text(QStringLiteral("window.probe")), QStringLiteral("refused"));
+        QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("window.fetched")) != QStringLiteral("pending"), 10000);
+        QCOMPARE(text(QStringLiteral("window.fetched")), QStringLiteral("refused"));
+        QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("window.requested")) != QStringLiteral("pending"), 10000);
+        QCOMPARE(text(QStringLiteral("window.requested")), QStringLiteral("refused"));
         // ...nor does the view show it: it shows its error page.
         QVERIFY(!pageGoesTo(target));
         QVERIFY(!text(QStringLiteral("document.documentElement.innerHTML")).contains(QStringLiteral("Тайна")));
@@ -276,14 +283,6 @@ private slots:
         QVERIFY(load(QStringLiteral("1")));
         QVERIFY(pageGoesTo(QStringLiteral("2")));
         QCOMPARE(m_view->title(), QStringLiteral("Страница 2"));
-    }
-
-    void scriptReadsFilesInsideTheFolder()
-    {
-        QVERIFY(load(QStringLiteral("1")));
-        evaluate(m_view.get(), QStringLiteral("window.probe = 'pending'; fetch('2').then(r => r.text())"
-                                              ".then(t => window.probe = t, () => window.probe = 'refused'); true"));
-        QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("window.probe")).contains(QStringLiteral("Страница 2")), 10000);
     }
 
     void runOfAlerts_endsAfterAFew_andThePageGoesOn()
