@@ -121,6 +121,8 @@ void PageScheme::registerScheme()
 {
     QWebEngineUrlScheme scheme(SchemeName);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // A local scheme may be loaded only by pages allowed local access: the pages need it to reach
+    // each other and their pictures. What they may reach is the handler's and the redirector's say.
     scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
