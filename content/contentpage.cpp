@@ -18,10 +18,14 @@ ContentPage::ContentPage(QObject *parent)
 {
     connect(this, &QWebEnginePage::loadStarted, this, [this] {
         m_inARow = 0;
-        // The engine drops a dialog whose page goes away; its box goes with it.
-        if (m_open)
-            m_open->reject();
+        closeDialog();
     });
+}
+
+void ContentPage::closeDialog()
+{
+    if (m_open)
+        m_open->reject();
 }
 
 bool ContentPage::admitDialog()

@@ -19,6 +19,10 @@ class ContentPage final : public QWebEnginePage
 public:
     explicit ContentPage(QObject *parent);
 
+    // Closes a dialog the page still holds open: the view is about to show another page, and the
+    // engine would wait for the box before it leaves this one.
+    void closeDialog();
+
     // How many dialogs, each opened soon after the one before closed, a page may show.
     static constexpr int DialogsInARow = 3;
 

@@ -309,6 +309,38 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    void pagesBox_shutsNothingOut_andGoesWithThePage()
+    {
+        writeFile(path(QStringLiteral("asks")),
+                  QByteArrayLiteral("<html><head><title>Вопрос</title></head><body><h1>Вопрос</h1>"
+                                    "<script>setTimeout(() => alert('Ответ?'), 0)</script></body></html>"));
+        const auto openBox = [] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QMessageBox *>(window) && window->isVisible())
+                    return true;
+            }
+            return false;
+        };
+        // The box runs its own event loop: the student's choice of another page comes from inside it.
+        bool modal = true;
+        bool moved = false;
+        QTimer student;
+        connect(&student, &QTimer::timeout, this, [&] {
+            if (moved || !openBox())
+                return;
+            moved = true;
+            modal = QApplication::activeModalWidget() != nullptr;
+            navigate(m_view.get(), path(QStringLiteral("2")));
+        });
+        student.start(50);
+        navigate(m_view.get(), path(QStringLiteral("asks")));
+        QTRY_VERIFY_WITH_TIMEOUT(moved, 15000);
+        QVERIFY(!modal);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QStringLiteral("Страница 2"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!openBox(), 10000);
+        QCOMPARE(text(QStringLiteral("document.querySelector('h1').textContent")), QStringLiteral("Страница 2"));
+    }
+
     void deletedCurrentDirectory_showsTheErrorPage()
     {
         QVERIFY(load(QStringLiteral("1")));
