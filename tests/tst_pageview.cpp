@@ -341,6 +341,29 @@ private slots:
         QCOMPARE(text(QStringLiteral("document.querySelector('h1').textContent")), QStringLiteral("Страница 2"));
     }
 
+    void endlessRunOfAlerts_leavesTheViewFreeForAnotherPage()
+    {
+        writeFile(path(QStringLiteral("endless")),
+                  QByteArrayLiteral("<html><body><h1>start</h1><script>while (true) alert('x');</script></body></html>"));
+        int boxes = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) {
+                    ++boxes;
+                    box->button(QMessageBox::Ok)->click();
+                }
+            }
+        });
+        closer.start(50);
+        navigate(m_view.get(), path(QStringLiteral("endless")));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes, ContentPage::DialogsInARow, 15000);
+        // The script spins on without boxes; the view still goes to the next page.
+        QVERIFY(load(QStringLiteral("2")));
+        QCOMPARE(m_view->title(), QStringLiteral("Страница 2"));
+        QCOMPARE(boxes, ContentPage::DialogsInARow);
+    }
+
     void deletedCurrentDirectory_showsTheErrorPage()
     {
         QVERIFY(load(QStringLiteral("1")));
