@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QAbstractButton>
 #include <QImage>
+#include <QDialog>
 #include <QMessageBox>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -285,26 +286,43 @@ private slots:
         QCOMPARE(m_view->title(), QStringLiteral("Страница 2"));
     }
 
-    void runOfAlerts_endsAfterAFew_andThePageGoesOn()
+    void runOfDialogs_endsAfterAFew_andThePageGoesOn_data()
     {
-        writeFile(path(QStringLiteral("alerts")),
-                  QByteArrayLiteral("<html><body><h1>start</h1><script>for (let i = 0; i < 200; ++i) alert('x' + i);"
-                                    "document.querySelector('h1').textContent = 'done';</script></body></html>"));
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("answers"); // what the page got from the boxes answered with OK
+        QTest::newRow("alert") << QStringLiteral("alert('x' + i)") << QStringLiteral("u,u,u,u,u");
+        QTest::newRow("confirm") << QStringLiteral("confirm('x' + i)") << QStringLiteral("true,true,true,false,false");
+        QTest::newRow("prompt") << QStringLiteral("prompt('x' + i, 'y' + i)") << QStringLiteral("y0,y1,y2,n,n");
+    }
+
+    void runOfDialogs_endsAfterAFew_andThePageGoesOn()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, answers);
+        writeFile(path(QStringLiteral("dialogs")),
+                  QStringLiteral("<html><body><h1>start</h1><script>const got = [];"
+                                 "for (let i = 0; i < 200; ++i) { const a = %1; got.push(a === undefined ? 'u' : a === null ? 'n' : a); }"
+                                 "document.querySelector('h1').textContent = got.slice(0, 5).join();</script></body></html>")
+                      .arg(call)
+                      .toUtf8());
         int boxes = 0;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [&] {
+        QTimer student;
+        connect(&student, &QTimer::timeout, this, [&] {
             for (QWidget *window : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(window);
+                auto *box = qobject_cast<QDialog *>(window);
                 if (box && box->isVisible()) {
                     ++boxes;
-                    box->button(QMessageBox::Ok)->click();
+                    if (auto *message = qobject_cast<QMessageBox *>(box))
+                        message->button(QMessageBox::Ok)->click();
+                    else
+                        box->accept();
                 }
             }
         });
-        closer.start(50);
-        navigate(m_view.get(), path(QStringLiteral("alerts")));
+        student.start(50);
+        navigate(m_view.get(), path(QStringLiteral("dialogs")));
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("document.querySelector('h1') && document.querySelector('h1').textContent")),
-                                  QStringLiteral("done"), 15000);
+                                  answers, 15000);
         QCOMPARE(boxes, ContentPage::DialogsInARow);
         QVERIFY(!QApplication::activeModalWidget());
     }
