@@ -20,6 +20,15 @@ ContentPage::ContentPage(QObject *parent)
         m_inARow = 0;
         closeDialog();
     });
+    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_leaving = false; });
+}
+
+void ContentPage::leave()
+{
+    if (!m_open)
+        return;
+    m_leaving = true;
+    closeDialog();
 }
 
 void ContentPage::closeDialog()
@@ -32,7 +41,7 @@ bool ContentPage::admitDialog()
 {
     if (m_sinceLastDialog.isValid() && m_sinceLastDialog.elapsed() >= InARowMs && m_inARow < DialogsInARow)
         m_inARow = 0;
-    if (m_open || m_inARow >= DialogsInARow)
+    if (m_open || m_leaving || m_inARow >= DialogsInARow)
         return false;
     ++m_inARow;
     return true;

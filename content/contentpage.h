@@ -19,9 +19,10 @@ class ContentPage final : public QWebEnginePage
 public:
     explicit ContentPage(QObject *parent);
 
-    // Closes a dialog the page still holds open: the view is about to show another page, and the
-    // engine would wait for the box before it leaves this one.
-    void closeDialog();
+    // The view is about to show another page. A dialog still open is closed, since the engine
+    // would wait for it before leaving this page; the script that opened it runs on and may open
+    // more, so the page's dialogs are passed over until the next page has loaded.
+    void leave();
 
     // How many dialogs, each opened soon after the one before closed, a page may show.
     static constexpr int DialogsInARow = 3;
@@ -34,11 +35,13 @@ protected:
 
 private:
     bool admitDialog();
+    void closeDialog();
     // Shows the box and waits until it is closed, by the student or because the page went away.
     void runDialog(QDialog *box);
     QWidget *dialogParent() const;
 
     int m_inARow = 0;
+    bool m_leaving = false;
     QElapsedTimer m_sinceLastDialog;
     QPointer<QDialog> m_open;
 };

@@ -143,7 +143,7 @@ void navigate(QWebEngineView *view, const QString &path)
     // Loading the file: URL and letting the interceptor redirect it keeps quick successive
     // navigations in order; loading the scheme's URL directly can end on an earlier page.
     if (auto *page = qobject_cast<ContentPage *>(view->page()))
-        page->closeDialog();
+        page->leave();
     view->load(QUrl::fromLocalFile(path));
 }
 

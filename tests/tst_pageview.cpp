@@ -331,7 +331,8 @@ private slots:
     {
         writeFile(path(QStringLiteral("asks")),
                   QByteArrayLiteral("<html><head><title>Вопрос</title></head><body><h1>Вопрос</h1>"
-                                    "<script>setTimeout(() => alert('Ответ?'), 0)</script></body></html>"));
+                                    "<script>setTimeout(() => { for (let i = 0; i < 9; ++i) alert('Ответ ' + i); }, 0)"
+                                    "</script></body></html>"));
         const auto openBox = [] {
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 if (qobject_cast<QMessageBox *>(window) && window->isVisible())
@@ -357,6 +358,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QStringLiteral("Страница 2"), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!openBox(), 10000);
         QCOMPARE(text(QStringLiteral("document.querySelector('h1').textContent")), QStringLiteral("Страница 2"));
+        QVERIFY(!openBox());
     }
 
     void endlessRunOfAlerts_leavesTheViewFreeForAnotherPage()
