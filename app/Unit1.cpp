@@ -107,7 +107,7 @@ TForm1::TForm1()
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setGeometry(0, ControlTop, 353, ControlHeight);
 
-    WebBrowser1 = new QWebEngineView(panel);
+    WebBrowser1 = newContentView(panel);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(360, ControlTop, 713, ControlHeight);
 

@@ -18,7 +18,12 @@ QString under(const QString &dir, const QString &rest)
 
 QString ContentPath(const QString &name)
 {
-    return under(QDir::currentPath(), ContentFolder + name);
+    // A deleted current directory has no path any more; a path relative to it still names the
+    // place the content was looked up in, and finds nothing there, instead of a folder at the root.
+    const QString current = QDir::currentPath();
+    if (current.isEmpty())
+        return ContentFolder + name;
+    return under(current, ContentFolder + name);
 }
 
 QString PresentationPath(int number)

@@ -1,11 +1,15 @@
 #include "content/pagescheme.h"
 
+#include "content/contentpage.h"
+#include "content/pagetype.h"
+
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QUrl>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -16,6 +20,45 @@ namespace {
 
 const QByteArray SchemeName = QByteArrayLiteral("htdoc");
 
+bool isUnder(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+}
+
+// The file a request may be served from, or nothing: only files inside the content folder of the
+// current directory, after symbolic links and ".." are followed. `missing` tells a file inside the
+// folder that does not exist from a refusal.
+QString servedFile(const QUrl &url, bool *missing)
+{
+    *missing = false;
+    // An encoded separator would let one path segment climb out of the folder.
+    const QString encoded = url.path(QUrl::FullyEncoded);
+    if (encoded.contains(QStringLiteral("%2f"), Qt::CaseInsensitive)
+        || encoded.contains(QStringLiteral("%5c"), Qt::CaseInsensitive))
+        return {};
+    // With the current directory deleted there is no content folder at all.
+    const QString current = QDir::currentPath();
+    if (current.isEmpty())
+        return {};
+    const QString folder = current + QStringLiteral("/htdoc");
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    const QString path = url.path(QUrl::FullyDecoded);
+    const QString realPath = QFileInfo(path).canonicalFilePath();
+    if (realPath.isEmpty()) {
+        const QString plain = QDir::cleanPath(path);
+        *missing = isUnder(plain, QDir::cleanPath(folder)) || isUnder(plain, realFolder);
+        return {};
+    }
+    if (!isUnder(realPath, realFolder) || !QFileInfo(realPath).isFile())
+        return {};
+    return realPath;
+}
+
+const QString NotAPage = QStringLiteral(
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Страница не может быть показана</title></head>"
+    "<body><h1>Страница не может быть показана</h1><p>Файл «%1» не является страницей: это не разметка и не текст.</p>"
+    "</body></html>");
+
 class PageSchemeHandler final : public QWebEngineUrlSchemeHandler
 {
 public:
@@ -23,25 +66,34 @@ public:
 
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
-        const QString path = job->requestUrl().path(QUrl::FullyDecoded);
-        QFile file(path);
-        if (!QFileInfo(path).isFile()) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        bool missing = false;
+        const QString path = servedFile(job->requestUrl(), &missing);
+        if (path.isEmpty()) {
+            job->fail(missing ? QWebEngineUrlRequestJob::UrlNotFound : QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        if (!file.open(QIODevice::ReadOnly)) {
+        // The engine reads the file from its own thread as it needs it: a huge page neither
+        // freezes the window nor is held in memory whole.
+        auto *file = new QFile(path, job);
+        if (!file->open(QIODevice::ReadOnly)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        auto *body = new QBuffer(job);
-        body->setData(file.readAll());
-        // The type comes from the content for a file without an extension and from the extension
-        // otherwise; the page's own <meta charset> then decides its encoding.
-        const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(path, body->data());
-        job->reply(type.name().toLatin1(), body);
+        const PageType type = PageType::of(job->requestUrl().fileName(), *file);
+        if (!type.showable()) {
+            delete file;
+            auto *page = new QBuffer(job);
+            page->setData(NotAPage.arg(job->requestUrl().fileName().toHtmlEscaped()).toUtf8());
+            job->reply(QByteArrayLiteral("text/html"), page);
+            return;
+        }
+        job->reply(type.contentType(), file);
     }
 };
 
+// Every local document goes to the scheme, whose handler alone decides what is served: the view's
+// own navigations to the pages as well as a file: URL a page links to. The pages' pictures, style
+// sheets and scripts come through the scheme itself; a file: URL fetched by a page is refused.
 class PageRedirector final : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -49,12 +101,17 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        const QUrl url = info.requestUrl();
-        if (!url.isLocalFile() || !QFileInfo(url.path()).suffix().isEmpty())
+        QUrl url = info.requestUrl();
+        if (!url.isLocalFile())
             return;
-        QUrl page = url;
-        page.setScheme(QString::fromLatin1(SchemeName));
-        info.redirect(page);
+        const auto resource = info.resourceType();
+        if (resource != QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+            && resource != QWebEngineUrlRequestInfo::ResourceTypeSubFrame) {
+            info.block(true);
+            return;
+        }
+        url.setScheme(QString::fromLatin1(SchemeName));
+        info.redirect(url);
     }
 };
 
@@ -64,6 +121,8 @@ void PageScheme::registerScheme()
 {
     QWebEngineUrlScheme scheme(SchemeName);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // A local scheme may be loaded only by pages allowed local access: the pages need it to reach
+    // each other and their pictures. What they may reach is the handler's and the redirector's say.
     scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
@@ -74,11 +133,23 @@ void PageScheme::install(QWebEngineProfile *profile)
         return;
     profile->installUrlSchemeHandler(SchemeName, new PageSchemeHandler(profile));
     profile->setUrlRequestInterceptor(new PageRedirector(profile));
+    // A page reads nothing beyond what the scheme serves it, and nothing from the network.
+    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
 }
 
 void navigate(QWebEngineView *view, const QString &path)
 {
     // Loading the file: URL and letting the interceptor redirect it keeps quick successive
     // navigations in order; loading the scheme's URL directly can end on an earlier page.
+    if (auto *page = qobject_cast<ContentPage *>(view->page()))
+        page->leave();
     view->load(QUrl::fromLocalFile(path));
+}
+
+QWebEngineView *newContentView(QWidget *parent)
+{
+    auto *view = new QWebEngineView(parent);
+    view->setPage(new ContentPage(view));
+    return view;
 }

@@ -4,6 +4,7 @@
 
 class QWebEngineProfile;
 class QWebEngineView;
+class QWidget;
 
 // The content's pages are HTML files without an extension, and the web engine shows such a file:
 // page as plain text. Requests for extension-less local files are therefore redirected to a scheme of
@@ -20,3 +21,7 @@ void install(QWebEngineProfile *profile);
 
 // An ordinary navigation of the view to a local file path given as text.
 void navigate(QWebEngineView *view, const QString &path);
+
+// A web view for the content's pages, as the main window and the user guide show them: a page's
+// dialogs cannot hold the program.
+QWebEngineView *newContentView(QWidget *parent);

@@ -3,6 +3,7 @@
 #include "common/apperror.h"
 
 #include <QAudioOutput>
+#include <QDir>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -27,7 +28,9 @@ void QtAudioBackend::load(const QString &path)
     // checked at once is reported at once.
     const QFileInfo file(path);
     QString problem;
-    if (!file.exists())
+    if (!file.exists() && file.isRelative() && QDir::currentPath().isEmpty())
+        problem = QStringLiteral("the current folder no longer exists");
+    else if (!file.exists())
         problem = QStringLiteral("file not found");
     else if (!file.isFile())
         problem = QStringLiteral("not a file");

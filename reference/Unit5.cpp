@@ -19,7 +19,7 @@ TForm5::TForm5()
     Button1 = Design::button(this, "Button1", QStringLiteral("Ок"), {328, 512, 75, 25});
     // Created after the button, the view lies above it: as designed it reaches down over the
     // button's row until the first activation shortens it.
-    WebBrowser1 = new QWebEngineView(this);
+    WebBrowser1 = newContentView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(0, -2, 713, 657);
     setTabOrder(Button1, WebBrowser1);

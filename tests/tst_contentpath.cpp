@@ -40,6 +40,18 @@ private slots:
         QDir::setCurrent(before);
     }
 
+    void deletedCurrentDirectory_givesAPathRelativeToIt_notOneAtTheRoot()
+    {
+        const QString before = QDir::currentPath();
+        {
+            QTemporaryDir gone;
+            QVERIFY(QDir::setCurrent(gone.path()));
+        }
+        QCOMPARE(ContentPath(QStringLiteral("1")), QStringLiteral("htdoc/1"));
+        QCOMPARE(ContentPath(QStringLiteral("129.mp3")), QStringLiteral("htdoc/129.mp3"));
+        QDir::setCurrent(before);
+    }
+
     void slideShows_stayBesideTheProgram_whateverTheCurrentDirectory()
     {
         QTemporaryDir elsewhere;

@@ -224,6 +224,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
     }
 
+    void deletedCurrentDirectory_isReported_notLookedUpAtTheRoot()
+    {
+        {
+            QTemporaryDir gone;
+            QVERIFY(QDir::setCurrent(gone.path()));
+        }
+        QString text;
+        ModalWatch watch([&](QWidget *modal) { text = qobject_cast<QMessageBox *>(modal)->text(); });
+        Form1->N19->trigger();
+        QVERIFY(watch.seen());
+        QCOMPARE(text, QStringLiteral("Cannot open htdoc/133.mp3: the current folder no longer exists."));
+        QVERIFY(!Form1->MediaPlayer1->isOpen());
+        QVERIFY(QDir::setCurrent(m_content.path()));
+        Form1->N17->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
+    }
+
     void cleanupTestCase()
     {
         WindowSet::destroy();

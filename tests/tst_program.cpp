@@ -2,6 +2,7 @@
 // outside through the X server with xdotool.
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -13,6 +14,22 @@ const QString MainTitle = QStringLiteral("Велорис");
 // The main window's title once a test has started: the sample test file's first line.
 const QString TestTitle = QStringLiteral("Самопроверка по курсу");
 const QString TestWindow = QStringLiteral("^Тест$");
+const QString AlertsTitle = QStringLiteral("^Оповещения$");
+
+// A content folder of its own whose title page runs the given script, with the start-up melody.
+bool makeContent(const QTemporaryDir &dir, const QString &script)
+{
+    if (!QDir(dir.path()).mkdir(QStringLiteral("htdoc")))
+        return false;
+    QFile page(dir.filePath(QStringLiteral("htdoc/1")));
+    if (!page.open(QIODevice::WriteOnly))
+        return false;
+    page.write(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Оповещения</title></head><body>"
+                              "<h1>Оповещения</h1><script>%1</script></body></html>")
+                   .arg(script)
+                   .toUtf8());
+    return QFile::copy(QStringLiteral(VELORIS_FIXTURES "/short-a.mp3"), dir.filePath(QStringLiteral("htdoc/129.mp3")));
+}
 
 class Program
 {
@@ -244,6 +261,76 @@ private slots:
         QTest::qWait(300);
         program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
         QVERIFY(program.process().waitForFinished(10000));
+        QCOMPARE(program.process().exitCode(), 0);
+    }
+
+    void runOfAlerts_endsAfterAFewBoxes_andTheProgramClosesWithExitCodeZero()
+    {
+        QTemporaryDir content;
+        QVERIFY(makeContent(content, QStringLiteral("for (let i = 0; i < 1000; ++i) alert('Шаг ' + i);")));
+        Program program(content.path(), m_plainDisplay);
+        QVERIFY2(!program.waitForWindow(MainTitle).isEmpty(), "the main window did not show");
+        QVERIFY2(!program.waitForWindow(AlertsTitle).isEmpty(), "the page's box did not show");
+        // Each box is answered with Return as it comes, until none comes for a while.
+        QStringList answered;
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 4000) {
+            const QString box = program.findWindow(AlertsTitle);
+            if (box.isEmpty() || answered.contains(box)) {
+                QTest::qWait(100);
+                continue;
+            }
+            answered << box;
+            QVERIFY2(answered.size() <= 3, "the boxes do not stop");
+            // A box just shown may not take the key yet: it is pressed again until the box goes.
+            for (int attempt = 0; attempt < 10 && program.findWindow(AlertsTitle) == box; ++attempt) {
+                program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+                QTest::qWait(200);
+                program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), box, QStringLiteral("Return")});
+                QTest::qWait(300);
+            }
+            quiet.restart();
+        }
+        QCOMPARE(answered.size(), 3);
+        const QString window = program.findWindow(MainTitle);
+        program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        QTest::qWait(300);
+        program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
+        QVERIFY2(program.process().waitForFinished(10000), "the program did not end");
+        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process().exitCode(), 0);
+    }
+
+    void closingTheMainWindow_whileAPagesBoxIsOpen_endsTheProgram_withExitCodeZero_data()
+    {
+        QTest::addColumn<bool>("framed");
+        QTest::newRow("Выход by its shortcut") << false;
+        QTest::newRow("close from the desktop") << true;
+    }
+
+    void closingTheMainWindow_whileAPagesBoxIsOpen_endsTheProgram_withExitCodeZero()
+    {
+        QFETCH(bool, framed);
+        if (framed && m_framedDisplay.isEmpty())
+            QSKIP("no display with a window manager");
+        QTemporaryDir content;
+        QVERIFY(makeContent(content, QStringLiteral("while (true) alert('x');")));
+        Program program(content.path(), framed ? m_framedDisplay : m_plainDisplay);
+        const QString window = program.waitForWindow(MainTitle);
+        QVERIFY2(!window.isEmpty(), "the main window did not show");
+        QVERIFY2(!program.waitForWindow(AlertsTitle).isEmpty(), "the page's box did not show");
+        if (framed) {
+            program.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+            QTest::qWait(300);
+            program.xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+        } else {
+            program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+            QTest::qWait(300);
+            program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
+        }
+        QVERIFY2(program.process().waitForFinished(10000), "the program did not end");
+        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.process().exitCode(), 0);
     }
 };
