@@ -190,6 +190,10 @@ private slots:
         QCOMPARE(icon, QMessageBox::Critical);
         QVERIFY(!Form1->MediaPlayer1->isOpen());
         QTRY_VERIFY_WITH_TIMEOUT(streamState() != QStringLiteral("playing"), 5000);
+        // One failure, one box: a late second report would otherwise wait for the student.
+        ModalWatch second([](QWidget *) {});
+        QTest::qWait(600);
+        QVERIFY2(!second.seen(), "the failure was reported twice");
     }
 
     void missingMelody_givesItsError_andTheOtherCommandsStillWork()
