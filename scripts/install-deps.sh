@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the textbook needs on Debian 12.
-# Does nothing when every package is already there.
+# Installs what building and running the textbook needs on Debian 12, and with --tests also what
+# its tests need. Does nothing when every package is already there.
 set -euo pipefail
 
 packages=(
   # build
   cmake g++ make pkg-config
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev
-  # run: MP3 playback through GStreamer, JPEG, fonts with Cyrillic, desktop "open"
+  # run: MP3 playback through GStreamer, JPEG, fonts with Cyrillic (the condensed faces stand in
+  # for the credits' and presentations' narrow design fonts), desktop "open"
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  libqt6multimedia6 fonts-dejavu-core xdg-utils
-  # fuzzing: clang with libFuzzer and the sanitizers
-  clang libclang-rt-dev
-  # tests: a display, a sound server with a null sink, a D-Bus session, a window manager
-  xvfb xauth xdotool pulseaudio pulseaudio-utils dbus dbus-x11 openbox
+  libqt6multimedia6 fonts-dejavu-core fonts-dejavu-extra xdg-utils
 )
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(
+    # fuzzing: clang with libFuzzer and the sanitizers
+    clang libclang-rt-dev
+    # a display, a sound server with a null sink, a D-Bus session, a window manager
+    xvfb xauth xdotool pulseaudio pulseaudio-utils dbus dbus-x11 openbox
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
