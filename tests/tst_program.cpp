@@ -97,6 +97,25 @@ public:
         return findWindow(titlePattern);
     }
 
+    // Alt+F4 as a student types it into the window: with a window manager, the manager's close of
+    // the active window; without one, the program's own shortcut.
+    void pressAltF4(const QString &window, bool windowManager = false) const
+    {
+        xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        QTest::qWait(300);
+        if (windowManager)
+            xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+        else
+            xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
+    }
+
+    // Whether the program ends by itself, normally and with exit code 0.
+    bool endsWithExitCodeZero()
+    {
+        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
+    }
+
     // A left click at a point of the window's client area (negative above it, on the frame).
     void click(const QString &window, int x, int y) const
     {
@@ -146,12 +165,8 @@ private slots:
         Program program(QStringLiteral(VELORIS_SOURCE_DIR), m_plainDisplay);
         const QString window = program.waitForWindow(MainTitle);
         QVERIFY2(!window.isEmpty(), "the main window did not show");
-        program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        QTest::qWait(300);
-        program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
-        QVERIFY2(program.process().waitForFinished(10000), "the program did not end");
-        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.process().exitCode(), 0);
+        program.pressAltF4(window);
+        QVERIFY2(program.endsWithExitCodeZero(), "the program did not end with exit code 0");
     }
 
     // A fresh machine or a container often has no locale at all; the window's title must still
@@ -164,11 +179,8 @@ private slots:
         const QString window = program.waitForWindow(MainTitle);
         QVERIFY2(!window.isEmpty(), "no window titled with the textbook's name");
         QCOMPARE(program.xdotool({QStringLiteral("getwindowname"), window}), QStringLiteral("Электронное пособие \"Велорис\""));
-        program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        QTest::qWait(300);
-        program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
-        QVERIFY2(program.process().waitForFinished(10000), "the program did not end");
-        QCOMPARE(program.process().exitCode(), 0);
+        program.pressAltF4(window);
+        QVERIFY2(program.endsWithExitCodeZero(), "the program did not end with exit code 0");
     }
 
     void closingTheMainWindowFromTheDesktop_endsTheProgram_withExitCodeZero()
@@ -178,13 +190,9 @@ private slots:
         Program program(QStringLiteral(VELORIS_SOURCE_DIR), m_framedDisplay);
         const QString window = program.waitForWindow(MainTitle);
         QVERIFY2(!window.isEmpty(), "the main window did not show");
-        program.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        QTest::qWait(300);
         // The window manager takes Alt+F4 for itself and closes the active window.
-        program.xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
-        QVERIFY2(program.process().waitForFinished(10000), "the program did not end");
-        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.process().exitCode(), 0);
+        program.pressAltF4(window, true);
+        QVERIFY2(program.endsWithExitCodeZero(), "the program did not end with exit code 0");
     }
 
     void sampleTest_runsEndToEnd_reopens_andAltF4InItEndsTheProgram()
@@ -214,8 +222,7 @@ private slots:
         const QString test = program.openTest(program.findWindow(TestTitle), false);
         QVERIFY2(!test.isEmpty(), "the test window did not open");
         program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), test, QStringLiteral("alt+F4")});
-        QVERIFY2(program.process().waitForFinished(10000), "the program did not end");
-        QCOMPARE(program.process().exitCode(), 0);
+        QVERIFY2(program.endsWithExitCodeZero(), "the program did not end with exit code 0");
     }
 
     void testWindow_closedByItsCloseBoxOrTheWindowManager_bringsTheMainWindowBack()
@@ -257,11 +264,8 @@ private slots:
         QCOMPARE(program.process().state(), QProcess::Running);
         // The window is still laid out as the splash screen at the top-left corner.
         QVERIFY(program.xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Position: 0,0")));
-        program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        QTest::qWait(300);
-        program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
-        QVERIFY(program.process().waitForFinished(10000));
-        QCOMPARE(program.process().exitCode(), 0);
+        program.pressAltF4(window);
+        QVERIFY2(program.endsWithExitCodeZero(), "the program did not end with exit code 0");
     }
 
     void runOfAlerts_endsAfterAFewBoxes_andTheProgramClosesWithExitCodeZero()
@@ -294,12 +298,8 @@ private slots:
         }
         QCOMPARE(answered.size(), 3);
         const QString window = program.findWindow(MainTitle);
-        program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        QTest::qWait(300);
-        program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
-        QVERIFY2(program.process().waitForFinished(10000), "the program did not end");
-        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.process().exitCode(), 0);
+        program.pressAltF4(window);
+        QVERIFY2(program.endsWithExitCodeZero(), "the program did not end with exit code 0");
     }
 
     void closingTheMainWindow_whileAPagesBoxIsOpen_endsTheProgram_withExitCodeZero_data()
@@ -320,18 +320,8 @@ private slots:
         const QString window = program.waitForWindow(MainTitle);
         QVERIFY2(!window.isEmpty(), "the main window did not show");
         QVERIFY2(!program.waitForWindow(AlertsTitle).isEmpty(), "the page's box did not show");
-        if (framed) {
-            program.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-            QTest::qWait(300);
-            program.xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
-        } else {
-            program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-            QTest::qWait(300);
-            program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
-        }
-        QVERIFY2(program.process().waitForFinished(10000), "the program did not end");
-        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.process().exitCode(), 0);
+        program.pressAltF4(window, framed);
+        QVERIFY2(program.endsWithExitCodeZero(), "the program did not end with exit code 0");
     }
 };
 
