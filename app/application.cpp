@@ -17,6 +17,11 @@ void Application::prepare()
     // A normal start prints nothing: the web engine's report of its own set-up stays quiet, while
     // warnings and errors still reach the terminal.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    // On Linux the web engine keeps its pages out of the desktop's accessibility tree unless asked,
+    // and a screen reader would find an empty document where the textbook's text is. The engine
+    // builds that tree only once an assistive technology has switched accessibility on.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     PageScheme::registerScheme();
 }
 
