@@ -126,6 +126,14 @@ TForm1::TForm1()
 
     TreeView1->setFocus();
 
+    // What a screen reader announces where the controls' own texts say nothing.
+    MainMenu1->setAccessibleName(QStringLiteral("Главное меню"));
+    Image1->setAccessibleName(QStringLiteral("Заставка пособия «Велорис»"));
+    Image1->setAccessibleDescription(PictureHint);
+    TreeView1->setAccessibleName(QStringLiteral("Содержание"));
+    WebBrowser1->setAccessibleName(QStringLiteral("Страница"));
+    WebBrowser1->setAccessibleDescription(QStringLiteral("Страница выбранного раздела пособия"));
+
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);

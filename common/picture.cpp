@@ -2,12 +2,27 @@
 
 #include "common/picturefit.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+
+// A plain widget reads as an empty pane to a screen reader; a picture should read as one.
+QAccessibleInterface *pictureAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(Picture::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+} // namespace
 
 Picture::Picture(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool accessibleAsPicture = (QAccessible::installFactory(pictureAccessible), true);
+    Q_UNUSED(accessibleAsPicture)
     setMouseTracking(true);
 }
 

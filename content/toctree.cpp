@@ -11,6 +11,8 @@ TocTree::TocTree(QWidget *parent)
 {
     setColumnCount(1);
     setHeaderHidden(true);
+    // Hidden, but the desktop's accessibility tree still names the column by its header.
+    setHeaderLabels({QStringLiteral("Содержание")});
     setIndentation(19);
     setRootIsDecorated(true);
     setItemsExpandable(true);

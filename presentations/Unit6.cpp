@@ -50,6 +50,10 @@ TForm6::TForm6()
 
     Button1 = Design::button(this, "Button1", QStringLiteral("Просмотр"), {384, 168, 145, 25});
     Button2 = Design::button(this, "Button2", QStringLiteral("Ок"), {536, 168, 75, 25});
+    // The caption of the list's row names the list for a screen reader; it has no access key, so
+    // nothing changes on screen or at the keyboard.
+    Label5->setBuddy(ComboBox1);
+    ComboBox1->setAccessibleDescription(QStringLiteral("Список тем презентаций"));
     setTabOrder(ComboBox1, Button1);
     setTabOrder(Button1, Button2);
 

@@ -23,6 +23,7 @@ TForm5::TForm5()
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(0, -2, 713, 657);
     setTabOrder(Button1, WebBrowser1);
+    WebBrowser1->setAccessibleName(QStringLiteral("Страница руководства"));
 
     connect(Button1, &QPushButton::clicked, this, ErrorReport::handler(this, &TForm5::Button1Click));
 }
