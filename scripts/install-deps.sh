@@ -18,6 +18,8 @@ if [ "${1:-}" = "--tests" ]; then
     clang libclang-rt-dev
     # a display, a sound server with a null sink, a D-Bus session, a window manager
     xvfb xauth xdotool pulseaudio pulseaudio-utils dbus dbus-x11 openbox
+    # the desktop's accessibility bus and a client of it
+    at-spi2-core python3-pyatspi
   )
 fi
 
