@@ -71,12 +71,27 @@ def wait_for(probe, what, timeout=TIMEOUT):
 
 def source_strings(path, pattern):
     with open(os.path.join(SOURCE, path), encoding="utf-8") as f:
-        return [m for m in re.findall(pattern, f.read())]
+        return re.findall(pattern, f.read())
+
+
+def table_of_contents():
+    """(level, caption) of every entry, in the order of their absolute indexes."""
+    entries = source_strings("content/tableofcontents.cpp", r'\{(\d), u"((?:[^"\\]|\\.)*)"\}')
+    return [(int(level), caption.replace('\\"', '"')) for level, caption in entries]
 
 
 def root_captions():
-    entries = source_strings("content/tableofcontents.cpp", r'\{(\d), u"((?:[^"\\]|\\.)*)"\}')
-    return [caption.replace('\\"', '"') for level, caption in entries if level == "0"]
+    return [caption for level, caption in table_of_contents() if level == 0]
+
+
+def captions_with_group_open(group):
+    """The entries a tree shows with only the root entry at that index opened."""
+    toc = table_of_contents()
+    shown = []
+    for index, (level, caption) in enumerate(toc):
+        if level == 0 or (level == 1 and max(i for i in range(index) if toc[i][0] == 0) == group):
+            shown.append(caption)
+    return shown
 
 
 def topics():
@@ -141,6 +156,10 @@ def find(acc, role, name=None, into_pages=False):
         if node.getRole() == role and (name is None or node.name == name):
             return node
     return None
+
+
+def find_named(acc, name):
+    return next((node for node in descendants(acc) if node.name == name), None)
 
 
 def find_all(acc, role):
@@ -233,10 +252,6 @@ def menu_items(item):
     return children(children(item)[0])
 
 
-def item_named(items, name):
-    return next(i for i in items if i.name == name)
-
-
 # --- the checks --------------------------------------------------------------------------------
 
 def check_main_window(program):
@@ -288,8 +303,7 @@ def check_main_window(program):
     check(has(entries[0], pyatspi.STATE_SELECTED), "the first entry is not the current one")
     print("PASS splash picture and the tree's %d entries" % len(entries))
 
-    view = wait_for(lambda: find(frame, pyatspi.ROLE_FILLER, "Страница") or find(frame, pyatspi.ROLE_PANEL, "Страница"),
-                    "the page view named \"Страница\"")
+    view = wait_for(lambda: find_named(frame, "Страница"), "the page view named \"Страница\"")
     title = page_title("1")
     document = wait_for(lambda: find(view, pyatspi.ROLE_DOCUMENT_WEB, title), "the document titled \"%s\"" % title)
     heading = wait_for(lambda: find(document, pyatspi.ROLE_HEADING, into_pages=True), "a heading in the page")
@@ -299,16 +313,31 @@ def check_main_window(program):
 
 
 def check_keys_and_marks(program, frame, bar, tree, view):
+    entries = lambda: [c for c in children(tree) if c.getRole() != pyatspi.ROLE_TABLE_COLUMN_HEADER]
     # The down arrow in the tree, still out of sight, makes the next entry current and loads its page.
     program.focus(MAIN_TITLE)
     program.key("Down")
-    second = [c for c in children(tree) if c.getRole() != pyatspi.ROLE_TABLE_COLUMN_HEADER][1]
+    second = entries()[1]
+    moved_to = second.name
     wait_for(lambda: has(second, pyatspi.STATE_SELECTED), "the second entry to become current")
     title = page_title("2")
     wait_for(lambda: find(view, pyatspi.ROLE_DOCUMENT_WEB, title), "the document titled \"%s\"" % title)
+    # The next is a group: it tells that it can open, and the right arrow opens it.
+    program.key("Down")
+    group = entries()[2]
+    name = group.name
+    wait_for(lambda: has(group, pyatspi.STATE_SELECTED), "the group \"%s\" to become current" % name)
+    check(has(group, pyatspi.STATE_EXPANDABLE) and not has(group, pyatspi.STATE_EXPANDED),
+          "\"%s\" does not read as a closed group" % name)
+    program.key("Right")
+    # Opening a group makes the tree's entries anew.
+    wait_for(lambda: has(entries()[2], pyatspi.STATE_EXPANDED), "\"%s\" to read as open" % name)
+    expected = captions_with_group_open(2)
+    wait_for(lambda: [e.name for e in entries()] == expected, "the tree to list the group's %d entries" % (len(expected) - 9))
     program.click(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Войти"))
     wait_for(lambda: has(children(bar)[1], pyatspi.STATE_SENSITIVE), "\"Вид\" to become available")
-    print("PASS the down arrow moves to \"%s\"; \"Войти\" makes \"Вид\" available" % second.name)
+    print("PASS the arrows move to \"%s\" and open \"%s\"; \"Войти\" makes \"Вид\" available"
+          % (moved_to, name))
 
     mute = lambda: menu_items(children(bar)[2])[0]
     choose = lambda: menu_items(children(bar)[2])[1]
@@ -372,8 +401,7 @@ def check_guide(program):
     program.focus(TEST_TITLE)
     program.key("F1")
     window = program.wait_window(pyatspi.ROLE_DIALOG, "Руководство пользователя")
-    view = wait_for(lambda: find(window, pyatspi.ROLE_FILLER, "Страница руководства")
-                    or find(window, pyatspi.ROLE_PANEL, "Страница руководства"), "the guide's view")
+    view = wait_for(lambda: find_named(window, "Страница руководства"), "the guide's view")
     title = page_title("130")
     wait_for(lambda: find(view, pyatspi.ROLE_DOCUMENT_WEB, title), "the guide's document titled \"%s\"" % title)
     print("PASS user guide window: view \"%s\" shows the document \"%s\"" % (view.name, title))
