@@ -21,8 +21,7 @@ QAccessibleInterface *pictureAccessible(const QString &className, QObject *objec
 Picture::Picture(QWidget *parent)
     : QWidget(parent)
 {
-    static const bool accessibleAsPicture = (QAccessible::installFactory(pictureAccessible), true);
-    Q_UNUSED(accessibleAsPicture)
+    [[maybe_unused]] static const bool accessibleAsPicture = (QAccessible::installFactory(pictureAccessible), true);
     setMouseTracking(true);
 }
 
