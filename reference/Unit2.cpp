@@ -43,10 +43,11 @@ TForm2::TForm2()
 
     Button1 = Design::button(this, "Button1", QStringLiteral("Ок"), {368, 248, 81, 25});
 
-    // A screen reader would read the rules out underscore by underscore.
     Image1->setAccessibleName(QStringLiteral("Фотография заказчика"));
+    // A screen reader would read the rules out underscore by underscore.
     for (QLabel *rule : {Label3, Label9, Label10, Label11})
         rule->setAccessibleName(QStringLiteral("Черта"));
+
     connect(Button1, &QPushButton::clicked, this, ErrorReport::handler(this, &TForm2::Button1Click));
 }
 

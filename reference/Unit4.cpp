@@ -39,10 +39,11 @@ TForm4::TForm4()
 
     Button1 = Design::button(this, "Button1", QStringLiteral("Ок"), {288, 192, 75, 25});
 
-    // A screen reader would read the rules out underscore by underscore.
     Image1->setAccessibleName(QStringLiteral("Фотография разработчика"));
+    // A screen reader would read the rules out underscore by underscore.
     for (QLabel *rule : {Label8, Label7, Label6})
         rule->setAccessibleName(QStringLiteral("Черта"));
+
     connect(Button1, &QPushButton::clicked, this, ErrorReport::handler(this, &TForm4::Button1Click));
 }
 
