@@ -3,6 +3,8 @@
 #include "common/errorreport.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QPointer>
 #include <QWindow>
 
@@ -78,8 +80,25 @@ void Dialog::done(int result)
 
 void Dialog::showEvent(QShowEvent *event)
 {
+    // A dialog otherwise makes its first auto-default button the default as it shows, and Enter
+    // on any control would press it.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
     QDialog::showEvent(event);
     m_focusBefore = QApplication::activeWindow();
     // A window the program opens takes the focus, also on a desktop without a window manager.
     activateWindow();
+}
+
+void Dialog::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget())) {
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -10,6 +10,7 @@
 // - FormActivate runs when the window takes the focus from another window of the program, or
 //   from none; not when a message box or modal window shown over it closes, and not on return
 //   from another application.
+// - No button is the window's default: Enter presses a button only while it holds the focus.
 class Dialog : public QDialog
 {
     Q_OBJECT

@@ -63,7 +63,6 @@ TForm3::TForm3()
 
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(296, 152, 75, 25);
-    Button1->setDefault(false);
 
     setTabOrder(RadioButton1, RadioButton2);
     setTabOrder(RadioButton2, RadioButton3);

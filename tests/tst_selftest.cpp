@@ -239,6 +239,27 @@ private slots:
         QVERIFY(!Form3->Button1->isEnabled());
     }
 
+    void enterKey_pressesTheButtonOnlyWhileItHasTheFocus()
+    {
+        openTest();
+        waitForQuestion(QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
+        choose(1);
+        QCOMPARE(QApplication::focusWidget(), Form3->RadioButton1);
+        QVERIFY(!Form3->Button1->isDefault());
+        // The window has no default button: Enter on an answer moves nothing on.
+        QTest::keyClick(Form3->RadioButton1, Qt::Key_Return);
+        QTest::keyClick(Form3->RadioButton1, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::qWait(300);
+        QCOMPARE(Form3->Label1->text(), QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
+        QCOMPARE(Form3->test().questionCount(), 1);
+
+        QTest::keyClick(Form3->RadioButton1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form3->Button1);
+        QTest::keyClick(Form3->Button1, Qt::Key_Return);
+        waitForQuestion(QStringLiteral("Где находится Международный Суд ООН?"));
+        QVERIFY(!Form3->Button1->isDefault());
+    }
+
     void closingMidTest_bringsTheMainWindowAndMusicBack_andTheNextOpeningStartsAnew()
     {
         openTest();
