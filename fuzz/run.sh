@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# A bounded fuzzing run of the test file reader and the score conversion (the test command runs
-# it): FUZZ_SECONDS long (30 by default), starting from the seeds in fuzz/corpus. Any crash, hang,
-# sanitizer report or disagreement fails it.
+# A bounded fuzzing run (the test command runs it): each target named, or both, FUZZ_SECONDS long
+# (30 by default), starting from its seeds in fuzz/corpus/<target> (the reader also from the
+# sample test file), with the tokens of fuzz/testfile.dict. Any crash, hang, sanitizer report or
+# disagreement fails it and leaves the input that did it in build/fuzz/artifacts/.
+# A long run: FUZZ_SECONDS=3600 bash fuzz/run.sh
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-target="$root/build/fuzz/fuzz_testreader"
-[ -x "$target" ] || bash "$root/fuzz/build.sh"
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(testreader scoreconversion)
+[ -x "$root/build/fuzz/fuzz_scoreconversion" ] || bash "$root/fuzz/build.sh"
+artifacts="$root/build/fuzz/artifacts"
+mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/corpus"
-cp "$root/fuzz/corpus/"* "$work/corpus/"
-cp "$root/htdoc/128" "$work/corpus/sample"
-cd "$work"
-"$target" -max_total_time="${FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
-  -print_final_stats=1 "$work/corpus"
+for target in "${targets[@]}"; do
+  corpus="$work/$target"
+  mkdir "$corpus"
+  cp "$root/fuzz/corpus/$target/"* "$corpus/"
+  max_len=8192
+  if [ "$target" = testreader ]; then
+    cp "$root/htdoc/128" "$corpus/sample"
+  else
+    max_len=64
+  fi
+  (cd "$work" && "$root/build/fuzz/fuzz_$target" -max_total_time="${FUZZ_SECONDS:-30}" -timeout=10 \
+    -rss_limit_mb=2048 -max_len="$max_len" -dict="$root/fuzz/testfile.dict" \
+    -artifact_prefix="$artifacts/$target-" -print_final_stats=1 "$corpus")
+done

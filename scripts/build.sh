@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Configures and builds in build/: everything, or only the targets named as arguments.
+# With --sanitize first, builds the same in build-sanitize/ with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+dir="$root/build"
+options=()
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  dir="$root/build-sanitize"
+  options+=(-DVELORIS_SANITIZE=ON)
+fi
+cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build "$root/build" -j"$(nproc)" "${targets[@]}"
+cmake --build "$dir" -j"$(nproc)" "${targets[@]}"

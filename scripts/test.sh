@@ -2,12 +2,17 @@
 # Installs what is missing, builds, and runs every test. Starts what the tests need and ends it:
 # an X server without a window manager (the default display), a second one with a window manager,
 # a D-Bus session, and a PulseAudio server whose only sink is a null sink.
+# Runs the suite twice: built as usual in build/, then built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-sanitize/, where any memory error, undefined behaviour or leak
+# fails the test that met it. VELORIS_SANITIZE=0 leaves out the second run.
 # Arguments go to ctest: `bash scripts/test.sh -R tst_music` runs one test program.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/locale.sh"
+sanitize=${VELORIS_SANITIZE:-1}
 bash "$root/scripts/install-deps.sh" --tests
 bash "$root/scripts/build.sh"
+[ "$sanitize" = 0 ] || bash "$root/scripts/build.sh" --sanitize
 bash "$root/fuzz/build.sh"
 
 work=$(mktemp -d)
@@ -55,4 +60,18 @@ for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
 # The web engine refuses to run as root inside its sandbox.
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QT_QPA_PLATFORM=xcb
-ctest --test-dir "$root/build" --output-on-failure --timeout 300 "$@"
+status=0
+ctest --test-dir "$root/build" --output-on-failure --timeout 300 "$@" || status=$?
+if [ "$sanitize" != 0 ]; then
+  echo "The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer:"
+  # Leaks are checked at every exit. sanitize/lsan.supp names the libraries whose own memory is
+  # not reported; recording two frames per allocation (the allocator and its caller) keeps those
+  # lines from matching an allocation of ours that a library merely called (raise
+  # malloc_context_size to read deeper stacks). Chromium inside the web engine frees objects
+  # through a base class of another size, which the new/delete size check would stop at.
+  ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2:new_delete_type_mismatch=0:check_initialization_order=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS="suppressions=$root/sanitize/lsan.supp" \
+    ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 600 "$@" || status=$?
+fi
+exit "$status"

@@ -79,6 +79,9 @@ private slots:
         QVERIFY(Form1->N2->menuAction()->isEnabled() == false);
         QVERIFY(Form1->TreeView1->currentItem() == nullptr);
         QVERIFY(Form1->Image1->toolTip().isEmpty());
+        // The splash checks below can outlast the 2.5 s fade on a slow machine (the sanitizer
+        // build); the fade waits for them and goes on before "Войти" is pressed during it.
+        Form1->Timer1->stop();
     }
 
     void entryZero_isCurrent_andPageOneLoaded_beforeAnythingIsPressed()
@@ -152,6 +155,9 @@ private slots:
     void enterButtonDuringTheFade_showsThePageAlreadyLoaded_withoutNavigating()
     {
         const qsizetype before = m_navigations->size();
+        const qsizetype ticks = m_alphaSteps.size();
+        Form1->Timer1->start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_alphaSteps.size() > ticks, 10000);
         QVERIFY2(Form1->Timer1->isActive(), "the window has already faded in");
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         QVERIFY(!Form1->Image1->isVisible());
