@@ -1,6 +1,7 @@
 #include "common/design.h"
 
 #include <QFontMetrics>
+#include <QtMath>
 #include <QLabel>
 #include <QPushButton>
 
@@ -81,10 +82,17 @@ QLabel *Design::label(QWidget *window, const char *name, QPoint topLeft, const Q
     label->setFont(font);
     label->setBackgroundRole(window->backgroundRole());
     label->setAutoFillBackground(true);
-    // A stand-in face with a taller ascent would push its text down into the box of the label
-    // below, which covers it; the text is raised to the design's baseline, the box keeps its size.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A stand-in face with a taller ascent or a line gap would push its text down and its box into
+    // the labels below, which cover or are covered: the text sits on the design's baseline and the
+    // box ends below its descent.
+    // (Margins beyond the box are taken as they are only when the safe area does not bound them.)
+    label->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
     const int drop = qMax(0, baselineDrop(font));
-    label->setContentsMargins(0, -drop, 0, drop);
+    label->setContentsMargins(0, -drop, 0, 0);
+    const QFontMetricsF metrics(font);
+    const int lineBox = qCeil(metrics.ascent() + metrics.descent()) - drop;
+    label->setContentsMargins(0, -drop, 0, -qMax(0, label->sizeHint().height() - lineBox));
     label->move(topLeft);
     label->adjustSize();
     return label;

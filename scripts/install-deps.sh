@@ -20,6 +20,8 @@ if [ "${1:-}" = "--tests" ]; then
     clang libclang-rt-dev
     # a display, a sound server with a null sink, a D-Bus session, a window manager
     xvfb xauth xdotool pulseaudio pulseaudio-utils dbus dbus-x11 openbox
+    # xprop sets Xft.dpi on the display of a desktop at 192 dpi
+    x11-utils
   )
 fi
 
