@@ -20,7 +20,7 @@ struct Face
 // Chosen by measuring the design's own texts: the labels' widths that the windows were laid out for,
 // and Wine's clone of the MS Sans Serif bitmaps at 8 points.
 // - MS Sans Serif, a Helvetica-style grotesque: Liberation Sans (Arial's widths) sets the windows'
-//   captions within a pixel or two of it at 11 pixels and stays sharp when scaled.
+//   captions within 3 pixels of it at 11 pixels and stays sharp when scaled.
 // - Comic Sans MS: Comic Neue has no Cyrillic; Andika, rounded and plain like it, sets every designed
 //   label within 2 % of its width.
 // - Calibri: Carlito has the same widths.

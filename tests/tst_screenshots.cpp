@@ -211,6 +211,8 @@ private:
     // and logs the window's layout.
     void take(QWidget *window, const QString &name)
     {
+        // The window manager's frame comes a moment after the window.
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().top() < window->geometry().top(), 5000);
         QTest::qWait(300); // the last repaint reaches the X server
         const QImage shot = photograph(window);
         const qreal ratio = window->devicePixelRatioF();
@@ -238,6 +240,8 @@ private:
 private slots:
     void initTestCase()
     {
+        if (scale() == 2 && qEnvironmentVariableIsEmpty("VELORIS_HIDPI_DISPLAY"))
+            QSKIP("no display of a desktop at 192 dpi (scripts/test.sh starts one)");
         m_folder = qEnvironmentVariable("VELORIS_SCREENSHOTS");
         QVERIFY2(!m_folder.isEmpty(), "VELORIS_SCREENSHOTS names no folder");
         QVERIFY(QDir().mkpath(m_folder));
