@@ -33,7 +33,9 @@ mkdir -p "$HOME"
 # The web engine refuses to run as root inside its sandbox.
 export QTWEBENGINE_DISABLE_SANDBOX=1
 mkdir -p "$root/docs/screenshots"
-VELORIS_SCREENSHOTS="$root/docs/screenshots" VELORIS_SCREENSHOT_SCALE=1 "$root/build/tests/tst_screenshots"
+# Message boxes are titled with the name of the program file: run under the program's name.
+cp "$root/build/tests/tst_screenshots" "$work/veloris"
+VELORIS_SCREENSHOTS="$root/docs/screenshots" VELORIS_SCREENSHOT_SCALE=1 "$work/veloris"
 # The layout log is for the comparison at scale 2 only.
 rm -f "$root/docs/screenshots/layout.txt"
 ls "$root/docs/screenshots"
