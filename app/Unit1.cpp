@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "common/design.h"
 #include "common/errorreport.h"
 #include "common/programstyle.h"
 #include "common/picture.h"
@@ -114,12 +115,7 @@ TForm1::TForm1()
     Button1 = new QPushButton(QStringLiteral("Войти"), panel);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(520, 616, 75, 25);
-    QFont buttonFont;
-    buttonFont.setFamilies({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
-    buttonFont.setPixelSize(13);
-    buttonFont.setBold(true);
-    buttonFont.setItalic(true);
-    Button1->setFont(buttonFont);
+    Button1->setFont(Design::comicSans(13, true, true));
     QPalette buttonColours = Button1->palette();
     buttonColours.setColor(QPalette::ButtonText, Qt::red);
     Button1->setPalette(buttonColours);

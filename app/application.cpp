@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "common/design.h"
 #include "common/errorreport.h"
 #include "common/programstyle.h"
 #include "content/pagescheme.h"
@@ -31,6 +32,7 @@ Application::Application(int &argc, char **argv)
     // The program ends only by "Выход" or by closing the main window, never because its last
     // visible window (the test window, say) was closed.
     setQuitOnLastWindowClosed(false);
+    Design::installFontStandIns();
     setStyle(new ProgramStyle(style()->name()));
     setWindowIcon(QIcon(QStringLiteral(":/veloris.png")));
     PageScheme::install(QWebEngineProfile::defaultProfile());

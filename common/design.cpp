@@ -1,34 +1,77 @@
 #include "common/design.h"
 
+#include <QFontMetrics>
+#include <QtMath>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
 
-QFont font(const QStringList &families, int pixelSize, bool bold, bool italic)
+struct Face
 {
-    QFont font;
-    font.setFamilies(families);
+    QString name;
+    // The free faces that stand in for it, closest first; DejaVu (on every desktop) last.
+    QStringList standIns;
+    // The design face's ascent per pixel of character height (its Windows ascent over its em), which
+    // places the baseline within a label's box.
+    double ascent;
+};
+
+// Chosen by measuring the design's own texts: the labels' widths that the windows were laid out for,
+// and Wine's clone of the MS Sans Serif bitmaps at 8 points.
+// - MS Sans Serif, a Helvetica-style grotesque: Liberation Sans (Arial's widths) sets the windows'
+//   captions within 3 pixels of it at 11 pixels and stays sharp when scaled.
+// - Comic Sans MS: Comic Neue has no Cyrillic; Andika, rounded and plain like it, sets every designed
+//   label within 2 % of its width.
+// - Calibri: Carlito has the same widths.
+const Face Faces[] = {
+    {QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")}, 1.0},
+    {QStringLiteral("Comic Sans MS"), {QStringLiteral("Andika"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")},
+     2257.0 / 2048.0},
+    {QStringLiteral("Calibri"), {QStringLiteral("Carlito"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")},
+     1950.0 / 2048.0},
+};
+
+QFont font(const QString &face, int pixelSize, bool bold, bool italic)
+{
+    QFont font(face);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     font.setItalic(italic);
     return font;
 }
 
+// How far the face in use sets its baseline below the design face's.
+int baselineDrop(const QFont &font)
+{
+    for (const Face &face : Faces) {
+        if (font.families().value(0) == face.name)
+            return QFontMetrics(font).ascent() - qRound(font.pixelSize() * face.ascent);
+    }
+    return 0;
+}
+
 } // namespace
 
-QFont Design::comicSans(int pixelSize, bool bold)
+void Design::installFontStandIns()
 {
-    return font({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans Condensed"),
-                 QStringLiteral("DejaVu Sans")},
-                pixelSize, bold, false);
+    for (const Face &face : Faces)
+        QFont::insertSubstitutions(face.name, face.standIns);
+}
+
+QFont Design::msSansSerif(int pixelSize)
+{
+    return font(QStringLiteral("MS Sans Serif"), pixelSize, false, false);
+}
+
+QFont Design::comicSans(int pixelSize, bool bold, bool italic)
+{
+    return font(QStringLiteral("Comic Sans MS"), pixelSize, bold, italic);
 }
 
 QFont Design::calibri(int pixelSize, bool bold, bool italic)
 {
-    return font({QStringLiteral("Calibri"), QStringLiteral("Carlito"), QStringLiteral("DejaVu Sans Condensed"),
-                 QStringLiteral("DejaVu Sans")},
-                pixelSize, bold, italic);
+    return font(QStringLiteral("Calibri"), pixelSize, bold, italic);
 }
 
 QLabel *Design::label(QWidget *window, const char *name, QPoint topLeft, const QFont &font, const QString &text)
@@ -39,6 +82,17 @@ QLabel *Design::label(QWidget *window, const char *name, QPoint topLeft, const Q
     label->setFont(font);
     label->setBackgroundRole(window->backgroundRole());
     label->setAutoFillBackground(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A stand-in face with a taller ascent or a line gap would push its text down and its box into
+    // the labels below, which cover or are covered: the text sits on the design's baseline and the
+    // box ends below its descent.
+    // (Margins beyond the box are taken as they are only when the safe area does not bound them.)
+    label->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+    const int drop = qMax(0, baselineDrop(font));
+    label->setContentsMargins(0, -drop, 0, 0);
+    const QFontMetricsF metrics(font);
+    const int lineBox = qCeil(metrics.ascent() + metrics.descent()) - drop;
+    label->setContentsMargins(0, -drop, 0, -qMax(0, label->sizeHint().height() - lineBox));
     label->move(topLeft);
     label->adjustSize();
     return label;

@@ -1,15 +1,14 @@
 #include "common/windowframe.h"
 
-#include <QFont>
+#include "common/design.h"
+
 #include <QWidget>
 
 void WindowFrame::define(QWidget *window, const QString &title, QPoint position)
 {
     window->setWindowTitle(title);
     window->move(position);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    window->setFont(font);
+    window->setFont(Design::msSansSerif(11));
 }
 
 void WindowFrame::setDialogFrame(QWidget *window, QSize outer)

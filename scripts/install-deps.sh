@@ -7,10 +7,12 @@ packages=(
   # build
   cmake g++ make pkg-config
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev
-  # run: MP3 playback through GStreamer, JPEG, fonts with Cyrillic (the condensed faces stand in
-  # for the credits' and presentations' narrow design fonts), desktop "open"
+  # run: MP3 playback through GStreamer, JPEG, desktop "open"
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  libqt6multimedia6 fonts-dejavu-core fonts-dejavu-extra xdg-utils
+  libqt6multimedia6 xdg-utils
+  # run: fonts with Cyrillic that stand in for the design's Windows faces (common/design.cpp):
+  # Liberation Sans for MS Sans Serif, Andika for Comic Sans MS, Carlito for Calibri; DejaVu last
+  fonts-liberation2 fonts-sil-andika fonts-crosextra-carlito fonts-dejavu-core fonts-dejavu-extra
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
@@ -20,6 +22,8 @@ if [ "${1:-}" = "--tests" ]; then
     xvfb xauth xdotool pulseaudio pulseaudio-utils dbus dbus-x11 openbox
     # the desktop's accessibility bus and a client of it
     at-spi2-core python3-pyatspi
+    # xprop sets Xft.dpi on the display of a desktop at 192 dpi
+    x11-utils
   )
 fi
 

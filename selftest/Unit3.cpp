@@ -1,5 +1,6 @@
 #include "selftest/Unit3.h"
 
+#include "common/design.h"
 #include "common/errorreport.h"
 #include "common/mainwindow.h"
 #include "common/windowframe.h"
@@ -53,9 +54,7 @@ TForm3::TForm3()
     Label1->move(19, 8);
     Label1->setWordWrap(false);
     Label1->setTextFormat(Qt::PlainText);
-    QFont labelFont(QStringLiteral("MS Sans Serif"));
-    labelFont.setPixelSize(13);
-    Label1->setFont(labelFont);
+    Label1->setFont(Design::msSansSerif(13));
     // Its own buddy: an ampersand in a question marks a mnemonic that shows underlined and moves
     // the focus nowhere, and "&&" shows one ampersand.
     Label1->setBuddy(Label1);
