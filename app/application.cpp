@@ -5,7 +5,6 @@
 #include "content/pagescheme.h"
 
 #include <QLoggingCategory>
-#include <QWebEngineProfile>
 
 void Application::prepare()
 {
@@ -28,7 +27,6 @@ Application::Application(int &argc, char **argv)
     setQuitOnLastWindowClosed(false);
     setStyle(new ProgramStyle(style()->name()));
     setWindowIcon(QIcon(QStringLiteral(":/veloris.png")));
-    PageScheme::install(QWebEngineProfile::defaultProfile());
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -1,7 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Starts what the tests need and ends it:
-# an X server without a window manager (the default display), a second one with a window manager,
-# a D-Bus session, and a PulseAudio server whose only sink is a null sink.
+# Installs what is missing, builds, and runs every test in the session of scripts/session.sh.
 # Arguments go to ctest: `bash scripts/test.sh -R tst_music` runs one test program.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -10,49 +8,5 @@ bash "$root/scripts/install-deps.sh" --tests
 bash "$root/scripts/build.sh"
 bash "$root/fuzz/build.sh"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  [ -n "${PULSE_SERVER_STARTED:-}" ] && pulseaudio --kill >/dev/null 2>&1 || true
-  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_display() {
-  local n=$1
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  echo "$n"
-}
-start_x() {
-  Xvfb ":$1" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb-$1.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$1" ] && return 0; sleep 0.05; done
-  echo "Xvfb :$1 did not start" >&2; return 1
-}
-
-plain=$(free_display 90)
-start_x "$plain"
-framed=$(free_display $((plain + 1)))
-start_x "$framed"
-export DISPLAY=":$plain"
-export VELORIS_WM_DISPLAY=":$framed"
-DISPLAY=":$framed" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-eval "$(dbus-launch --sh-syntax)"
-export HOME="$work/home"
-mkdir -p "$HOME"
-pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
-  --load="module-null-sink sink_name=null" --load=module-native-protocol-unix >"$work/pulse.log" 2>&1
-PULSE_SERVER_STARTED=1
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
-
-# The web engine refuses to run as root inside its sandbox.
-export QTWEBENGINE_DISABLE_SANDBOX=1
-export QT_QPA_PLATFORM=xcb
+. "$root/scripts/session.sh"
 ctest --test-dir "$root/build" --output-on-failure --timeout 300 "$@"
