@@ -2,6 +2,7 @@
 
 #include "common/picturefit.h"
 
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,8 +15,24 @@ Picture::Picture(QWidget *parent)
 void Picture::setImage(const QImage &image)
 {
     m_image = image;
+    m_file.clear();
+    m_fileImageSize = QSize();
     m_scaled = QPixmap();
     update();
+}
+
+void Picture::setImageFile(const QString &path)
+{
+    m_image = QImage();
+    m_file = path;
+    m_fileImageSize = QImageReader(path).size();
+    m_scaled = QPixmap();
+    update();
+}
+
+QImage Picture::image() const
+{
+    return m_file.isEmpty() ? m_image : QImageReader(m_file).read();
 }
 
 void Picture::setFit(Fit fit)
@@ -27,13 +44,13 @@ void Picture::setFit(Fit fit)
 
 void Picture::paintEvent(QPaintEvent *)
 {
-    if (m_image.isNull())
+    const QSize imageSize = m_file.isEmpty() ? m_image.size() : m_fileImageSize;
+    if (imageSize.isEmpty())
         return;
-    const QSize drawn = m_fit == Fit::Stretch ? this->size() : scaledDownToFit(m_image.size(), this->size());
+    const QSize drawn = m_fit == Fit::Stretch ? this->size() : scaledDownToFit(imageSize, this->size());
     const QSize size = drawn * devicePixelRatioF();
     if (m_scaled.size() != size)
-        m_scaled = QPixmap::fromImage(
-            m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_scaled = QPixmap::fromImage(image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_scaled.setDevicePixelRatio(devicePixelRatioF());
     QPainter(this).drawPixmap(0, 0, m_scaled);
 }

@@ -19,6 +19,8 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <malloc.h>
+
 namespace {
 
 const QByteArray SchemeName = QByteArrayLiteral("htdoc");
@@ -131,7 +133,7 @@ public:
     // Gives the view its page now if the engine runs, or when it has started.
     static void attachWhenStarted(QWebEngineView *view)
     {
-        if (s_started) {
+        if (s_started && s_instance->m_waiting.isEmpty()) {
             attach(view);
             return;
         }
@@ -147,7 +149,7 @@ public:
 
     static bool waits(QWebEngineView *view)
     {
-        return !s_started && s_instance && s_instance->m_waiting.contains(view);
+        return s_instance && s_instance->m_waiting.contains(view);
     }
 
     bool eventFilter(QObject *, QEvent *event) override
@@ -179,11 +181,29 @@ private:
     {
         s_started = true;
         PageScheme::install(QWebEngineProfile::defaultProfile());
-        for (const QPointer<QWebEngineView> &view : std::as_const(m_waiting)) {
-            if (view)
-                attach(view);
+        attachNext();
+    }
+
+    // One view after the other, each once the page of the one before has loaded: the main
+    // window's first page does not share the start with the user guide's.
+    void attachNext()
+    {
+        while (!m_waiting.isEmpty()) {
+            const QPointer<QWebEngineView> view = m_waiting.takeFirst();
+            if (!view)
+                continue;
+            const bool loads = !view->property(PendingPath).toString().isEmpty();
+            if (loads) {
+                connect(view, &QWebEngineView::loadFinished, this, &EngineStart::attachNext, Qt::SingleShotConnection);
+                connect(view, &QObject::destroyed, this, &EngineStart::attachNext, Qt::SingleShotConnection);
+            }
+            attach(view);
+            if (loads)
+                return;
         }
-        m_waiting.clear();
+        // What the start freed (decoded pictures, the engine's own start) stays with the
+        // allocator unless handed back.
+        malloc_trim(0);
     }
 
     static inline bool s_started = false;
