@@ -5,6 +5,7 @@
 #include "content/pagescheme.h"
 
 #include <QLoggingCategory>
+#include <QWebEngineProfile>
 
 void Application::prepare()
 {
@@ -16,13 +17,6 @@ void Application::prepare()
     // A normal start prints nothing: the web engine's report of its own set-up stays quiet, while
     // warnings and errors still reach the terminal.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    // The main window's view and the user guide's show pages of one site: one renderer process
-    // serves both, where the engine would start one for each view.
-    QByteArray engineFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!engineFlags.contains("--process-per-site")) {
-        engineFlags.append(engineFlags.isEmpty() ? "" : " ").append("--process-per-site");
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", engineFlags);
-    }
     PageScheme::registerScheme();
 }
 
@@ -34,6 +28,7 @@ Application::Application(int &argc, char **argv)
     setQuitOnLastWindowClosed(false);
     setStyle(new ProgramStyle(style()->name()));
     setWindowIcon(QIcon(QStringLiteral(":/veloris.png")));
+    PageScheme::install(QWebEngineProfile::defaultProfile());
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

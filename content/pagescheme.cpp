@@ -3,13 +3,10 @@
 #include "content/contentpage.h"
 #include "content/pagetype.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -19,13 +16,9 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
-#include <malloc.h>
-
 namespace {
 
 const QByteArray SchemeName = QByteArrayLiteral("htdoc");
-// The path a view was asked to show before its page existed.
-const char *const PendingPath = "pendingPath";
 
 bool isUnder(const QString &path, const QString &folder)
 {
@@ -122,95 +115,6 @@ public:
     }
 };
 
-// The web engine takes well over a second to start, all of it on this thread, and a view's page
-// starts it. The views are made at once but get their page, and the navigation asked of them
-// meanwhile, only once the first window has been painted: the splash screen is on the screen
-// before the engine holds up the event loop. Until then a view inside a window stays hidden, as
-// showing a view makes its page.
-class EngineStart final : public QObject
-{
-public:
-    // Gives the view its page now if the engine runs, or when it has started.
-    static void attachWhenStarted(QWebEngineView *view)
-    {
-        if (s_started && s_instance->m_waiting.isEmpty()) {
-            attach(view);
-            return;
-        }
-        if (!s_instance) {
-            s_instance = new EngineStart(qApp);
-            qApp->installEventFilter(s_instance);
-        }
-        s_instance->m_waiting.append(view);
-        // A view makes its page as it is shown: one inside a window waits hidden.
-        if (view->parentWidget())
-            view->hide();
-    }
-
-    static bool waits(QWebEngineView *view)
-    {
-        return s_instance && s_instance->m_waiting.contains(view);
-    }
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            qApp->removeEventFilter(this);
-            // After this paint, once the window's picture has gone to the screen.
-            QTimer::singleShot(0, this, &EngineStart::start);
-        }
-        return false;
-    }
-
-private:
-    using QObject::QObject;
-
-    static void attach(QWebEngineView *view)
-    {
-        view->setPage(new ContentPage(view));
-        if (view->parentWidget())
-            view->show();
-        const QString path = view->property(PendingPath).toString();
-        if (path.isEmpty())
-            return;
-        view->setProperty(PendingPath, QVariant());
-        navigate(view, path);
-    }
-
-    void start()
-    {
-        s_started = true;
-        PageScheme::install(QWebEngineProfile::defaultProfile());
-        attachNext();
-    }
-
-    // One view after the other, each once the page of the one before has loaded: the main
-    // window's first page does not share the start with the user guide's.
-    void attachNext()
-    {
-        while (!m_waiting.isEmpty()) {
-            const QPointer<QWebEngineView> view = m_waiting.takeFirst();
-            if (!view)
-                continue;
-            const bool loads = !view->property(PendingPath).toString().isEmpty();
-            if (loads) {
-                connect(view, &QWebEngineView::loadFinished, this, &EngineStart::attachNext, Qt::SingleShotConnection);
-                connect(view, &QObject::destroyed, this, &EngineStart::attachNext, Qt::SingleShotConnection);
-            }
-            attach(view);
-            if (loads)
-                return;
-        }
-        // What the start freed (decoded pictures, the engine's own start) stays with the
-        // allocator unless handed back.
-        malloc_trim(0);
-    }
-
-    static inline bool s_started = false;
-    static inline QPointer<EngineStart> s_instance;
-    QList<QPointer<QWebEngineView>> m_waiting;
-};
-
 } // namespace
 
 void PageScheme::registerScheme()
@@ -236,10 +140,6 @@ void PageScheme::install(QWebEngineProfile *profile)
 
 void navigate(QWebEngineView *view, const QString &path)
 {
-    if (EngineStart::waits(view)) {
-        view->setProperty(PendingPath, path);
-        return;
-    }
     // Loading the file: URL and letting the interceptor redirect it keeps quick successive
     // navigations in order; loading the scheme's URL directly can end on an earlier page.
     if (auto *page = qobject_cast<ContentPage *>(view->page()))
@@ -250,6 +150,6 @@ void navigate(QWebEngineView *view, const QString &path)
 QWebEngineView *newContentView(QWidget *parent)
 {
     auto *view = new QWebEngineView(parent);
-    EngineStart::attachWhenStarted(view);
+    view->setPage(new ContentPage(view));
     return view;
 }
