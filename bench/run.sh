@@ -11,7 +11,7 @@ bash "$root/scripts/build.sh" veloris bench_startup bench_floor bench_navigation
 
 echo "== machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'), $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "== start-up and memory at rest"
-bash "$root/bench/startup.sh" "$runs"
+bash "$root/bench/startup.sh" "$runs" || echo "(the start-up part failed)"
 
 echo "== page change: program (bench_navigation) against the floor (bench_floor --navigate)"
 cd "$root/build"
@@ -19,10 +19,10 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 program=()
 floor=()
 for run in $(seq "$runs"); do
-  out=$(./bench/bench_navigation 2>/dev/null)
+  out=$(./bench/bench_navigation 2>/dev/null) || true
   echo "run $run program: $(echo "$out" | tr '\n' ';')"
   program+=("$(echo "$out" | awk '/^navigation/ { print $3 }')")
-  out=$(./bench/bench_floor --navigate --exit 2>/dev/null | grep '^navigation')
+  out=$(./bench/bench_floor --navigate --exit 2>/dev/null | grep '^navigation') || true
   echo "run $run floor: $out"
   floor+=("$(echo "$out" | awk '{ print $3 }')")
 done

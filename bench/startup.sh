@@ -56,17 +56,22 @@ read -r -a splash_points < <("$watch" --sample 9000 "${splash_points[@]}" -- ./v
 read -r -a page_points < <("$watch" --sample 9000 "${page_points[@]}" -- ./bench/bench_floor 2>/dev/null)
 echo "splash picture: ${splash_points[*]}; floor's page: ${page_points[*]}"
 for run in $(seq 0 "$runs"); do
-  read -r _ page < <(timed ./bench/bench_startup --exit)
-  read -r _ floor_page < <(timed ./bench/bench_floor --exit)
-  read -r _ paint < <("$watch" "${splash_points[@]}" -- ./veloris 2>/dev/null)
-  read -r _ floor_paint < <("$watch" "${page_points[@]}" -- ./bench/bench_floor 2>/dev/null)
-  read -r processes pss < <(at_rest ./veloris)
-  read -r floor_processes floor_pss < <(at_rest ./bench/bench_floor)
+  # A run where one of them printed nothing is shown and left out of the medians.
+  page="" floor_page="" paint="" floor_paint="" processes="" pss="" floor_processes="" floor_pss=""
+  read -r _ page < <(timed ./bench/bench_startup --exit) || true
+  read -r _ floor_page < <(timed ./bench/bench_floor --exit) || true
+  read -r _ paint < <("$watch" "${splash_points[@]}" -- ./veloris 2>/dev/null) || true
+  read -r _ floor_paint < <("$watch" "${page_points[@]}" -- ./bench/bench_floor 2>/dev/null) || true
+  read -r processes pss < <(at_rest ./veloris) || true
+  read -r floor_processes floor_pss < <(at_rest ./bench/bench_floor) || true
   label="run $run"
   [ "$run" -ne 0 ] || label="warm-up"
-  echo "$label: program page loaded $page ms, splash on screen $paint ms, $processes processes $((pss / 1024)) MiB;" \
-    "floor page loaded $floor_page ms, on screen $floor_paint ms, $floor_processes processes $((floor_pss / 1024)) MiB"
-  [ "$run" -eq 0 ] || echo "$paint $page $pss $floor_page $floor_pss $floor_paint" >>"$results"
+  echo "$label: program page loaded ${page:-?} ms, splash on screen ${paint:-?} ms, ${processes:-?} processes" \
+    "$((${pss:-0} / 1024)) MiB; floor page loaded ${floor_page:-?} ms, on screen ${floor_paint:-?} ms," \
+    "${floor_processes:-?} processes $((${floor_pss:-0} / 1024)) MiB"
+  figures="$paint $page $pss $floor_page $floor_pss $floor_paint"
+  [ "$run" -eq 0 ] || [ "$(echo "$figures" | wc -w)" -ne 6 ] || [[ " $figures " == *" -1 "* ]] ||
+    echo "$figures" >>"$results"
 done
 
 column() { awk -v c="$1" '{ print $c }' "$results" | median; }

@@ -23,16 +23,16 @@ void Picture::setImage(const QImage &image)
 
 void Picture::setImageFile(const QString &path)
 {
-    m_image = QImage();
+    m_image = QImageReader(path).read();
     m_file = path;
-    m_fileImageSize = QImageReader(path).size();
+    m_fileImageSize = m_image.size();
     m_scaled = QPixmap();
     update();
 }
 
 QImage Picture::image() const
 {
-    return m_file.isEmpty() ? m_image : QImageReader(m_file).read();
+    return m_image.isNull() && !m_file.isEmpty() ? QImageReader(m_file).read() : m_image;
 }
 
 void Picture::setFit(Fit fit)
@@ -49,8 +49,12 @@ void Picture::paintEvent(QPaintEvent *)
         return;
     const QSize drawn = m_fit == Fit::Stretch ? this->size() : scaledDownToFit(imageSize, this->size());
     const QSize size = drawn * devicePixelRatioF();
-    if (m_scaled.size() != size)
+    if (m_scaled.size() != size) {
         m_scaled = QPixmap::fromImage(image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // Read at once, for the first picture; once drawn, the file is read again only for a new size.
+        if (!m_file.isEmpty())
+            m_image = QImage();
+    }
     m_scaled.setDevicePixelRatio(devicePixelRatioF());
     QPainter(this).drawPixmap(0, 0, m_scaled);
 }

@@ -23,8 +23,8 @@ public:
     void setFit(Fit fit);
 
     void setImage(const QImage &image);
-    // A picture file, read again whenever the control is drawn at a new size: only the picture as
-    // drawn stays in memory.
+    // A picture file: once drawn, only the picture as drawn stays in memory, and the file is read
+    // again when the control is drawn at a new size.
     void setImageFile(const QString &path);
     QImage image() const;
 
