@@ -18,10 +18,14 @@ cd "$root/build"
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 program=()
 floor=()
+handler=()
+stall=()
 for run in $(seq "$runs"); do
   out=$(./bench/bench_navigation 2>/dev/null) || true
   echo "run $run program: $(echo "$out" | tr '\n' ';')"
   program+=("$(echo "$out" | awk '/^navigation/ { print $3 }')")
+  handler+=("$(echo "$out" | awk '/^hold/ { print $6 }')")
+  stall+=("$(echo "$out" | awk '/^hold/ { print $8 }')")
   out=$(./bench/bench_floor --navigate --exit 2>/dev/null | grep '^navigation') || true
   echo "run $run floor: $out"
   floor+=("$(echo "$out" | awk '{ print $3 }')")
@@ -30,6 +34,8 @@ p=$(printf '%s\n' "${program[@]}" | median)
 f=$(printf '%s\n' "${floor[@]}" | median)
 echo "medians of $runs runs: selection to page loaded: program $p ms, floor $f ms," \
   "ratio $(awk -v a="$p" -v b="$f" 'BEGIN { printf "%.2f", a / b }') (goal <= 1.05)"
+echo "holding Down through the tree: longest key press $(printf '%s\n' "${handler[@]}" | median) ms (goal < 2)," \
+  "longest event-loop stall $(printf '%s\n' "${stall[@]}" | median) ms (medians of the runs' longest)"
 
 echo "== test reader"
 ./bench/bench_testreader
