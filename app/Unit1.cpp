@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QImageReader>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -102,7 +101,7 @@ TForm1::TForm1()
     Image1 = new Picture(panel);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 889, 665);
-    Image1->setImage(QImageReader(QStringLiteral(":/splash.jpg")).read());
+    Image1->setImageFile(QStringLiteral(":/splash.jpg"));
 
     TreeView1 = new TocTree(panel);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));

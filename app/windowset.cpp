@@ -8,6 +8,10 @@
 #include "reference/Unit5.h"
 #include "selftest/Unit3.h"
 
+#include <QWebEngineView>
+
+#include <malloc.h>
+
 namespace {
 
 template<typename Form>
@@ -34,6 +38,10 @@ void WindowSet::create()
     createForm(Form4);
     createForm(Form5);
     createForm(Form6);
+    // What the start freed (decoded pictures, the web engine's own start) stays with the allocator
+    // unless handed back once the first page is in.
+    QObject::connect(Form1->WebBrowser1, &QWebEngineView::loadFinished, Form1, [] { malloc_trim(0); },
+                     Qt::SingleShotConnection);
 }
 
 void WindowSet::destroy()

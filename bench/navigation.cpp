@@ -1,6 +1,13 @@
-// Measures, in the real window set: how long creating the six windows takes, how long after the
-// main window shows its first page is loaded, and how long selecting an entry takes to show its
-// page. Prints figures; asserts nothing. Run from the folder that holds htdoc, under a display.
+// Measures page changes in the real window set, built as main() builds it:
+// - selecting an entry until its page has loaded, for entries 1, 3, …, 59 (pages 2 … 60), each
+//   50 ms after the page before has loaded, as bench_floor --navigate changes pages:
+//     navigation median <ms> max <ms> count <n>
+// - holding the Down key through all 168 entries of the expanded tree, one key press every 33 ms
+//   (the X server's auto-repeat rate): the longest time one key press took to handle (the tree's
+//   own work, TreeView1Change and the view's load call), and the longest stall of the event loop
+//   seen by a 5 ms timer, from the first press until the last page has loaded:
+//     hold handler median <ms> max <ms> stall <ms> ended on <page>
+// Prints figures; asserts nothing. Run from the folder that holds htdoc, under a display.
 
 #include "app/Unit1.h"
 #include "app/application.h"
@@ -9,6 +16,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -17,18 +26,31 @@
 
 namespace {
 
-// Waits for the view's next finished load; returns the milliseconds taken, or -1 on time-out.
-qint64 waitForLoad(QWebEngineView *view, const QElapsedTimer &clock)
+// Waits for the view's next finished load; false on time-out.
+bool waitForLoad(QWebEngineView *view)
 {
     QEventLoop loop;
-    qint64 finishedAt = -1;
+    bool finished = false;
     QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&] {
-        finishedAt = clock.elapsed();
+        finished = true;
         loop.quit();
     });
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
-    return finishedAt;
+    return finished;
+}
+
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
 }
 
 } // namespace
@@ -37,27 +59,60 @@ int main(int argc, char *argv[])
 {
     Application::prepare();
     Application app(argc, argv);
-
-    QElapsedTimer clock;
-    clock.start();
     WindowSet::create();
-    const qint64 created = clock.elapsed();
     Form1->show();
-    clock.restart();
-    const qint64 firstPage = waitForLoad(Form1->WebBrowser1, clock);
-    std::printf("window set created in %lld ms; page 1 loaded %lld ms after the main window showed\n",
-                static_cast<long long>(created), static_cast<long long>(firstPage));
+    if (!waitForLoad(Form1->WebBrowser1))
+        qFatal("page 1 did not load");
+    TocTree *tree = Form1->TreeView1;
 
-    QList<qint64> times;
+    QList<double> times;
+    QElapsedTimer clock;
     for (int entry = 1; entry < 60; entry += 2) {
-        clock.restart();
-        Form1->TreeView1->setCurrentItem(Form1->TreeView1->itemAtIndex(entry));
-        times.append(waitForLoad(Form1->WebBrowser1, clock));
+        pause(50);
+        clock.start();
+        tree->setCurrentItem(tree->itemAtIndex(entry));
+        if (!waitForLoad(Form1->WebBrowser1))
+            qFatal("entry %d did not load", entry);
+        times.append(clock.nsecsElapsed() / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("selecting an entry until its page is loaded, %lld selections: median %lld ms, max %lld ms\n",
-                static_cast<long long>(times.size()), static_cast<long long>(times.at(times.size() / 2)),
-                static_cast<long long>(times.last()));
+    std::printf("navigation median %.1f max %.1f count %lld\n", median(times),
+                *std::max_element(times.cbegin(), times.cend()), static_cast<long long>(times.size()));
+    std::fflush(stdout);
+
+    // Into the reading layout, all groups open, the title entry current.
+    Form1->Button1->click();
+    tree->expandAll();
+    tree->setFocus();
+    tree->setCurrentItem(tree->itemAtIndex(0));
+    waitForLoad(Form1->WebBrowser1);
+    pause(200);
+
+    QElapsedTimer sinceTick;
+    double stall = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6 - 5);
+        sinceTick.start();
+    });
+    QList<double> handlers;
+    sinceTick.start();
+    ticker.start();
+    for (int entry = 1; entry < 168; ++entry) {
+        clock.start();
+        QTest::keyPress(tree, Qt::Key_Down);
+        handlers.append(clock.nsecsElapsed() / 1e6);
+        pause(33);
+    }
+    QTest::keyRelease(tree, Qt::Key_Down);
+    // The last page, unless it has loaded already.
+    if (!Form1->WebBrowser1->url().path().endsWith(QStringLiteral("/177")) || Form1->WebBrowser1->page()->isLoading())
+        waitForLoad(Form1->WebBrowser1);
+    ticker.stop();
+    std::printf("hold handler median %.2f max %.2f stall %.1f ended on %s entry %d\n", median(handlers),
+                *std::max_element(handlers.cbegin(), handlers.cend()), stall,
+                qPrintable(Form1->WebBrowser1->url().fileName()), tree->absoluteIndex(tree->currentItem()));
     WindowSet::destroy();
     return 0;
 }

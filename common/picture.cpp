@@ -3,6 +3,7 @@
 #include "common/picturefit.h"
 
 #include <QAccessibleWidget>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -28,8 +29,24 @@ Picture::Picture(QWidget *parent)
 void Picture::setImage(const QImage &image)
 {
     m_image = image;
+    m_file.clear();
+    m_fileImageSize = QSize();
     m_scaled = QPixmap();
     update();
+}
+
+void Picture::setImageFile(const QString &path)
+{
+    m_image = QImageReader(path).read();
+    m_file = path;
+    m_fileImageSize = m_image.size();
+    m_scaled = QPixmap();
+    update();
+}
+
+QImage Picture::image() const
+{
+    return m_image.isNull() && !m_file.isEmpty() ? QImageReader(m_file).read() : m_image;
 }
 
 void Picture::setFit(Fit fit)
@@ -41,13 +58,17 @@ void Picture::setFit(Fit fit)
 
 void Picture::paintEvent(QPaintEvent *)
 {
-    if (m_image.isNull())
+    const QSize imageSize = m_file.isEmpty() ? m_image.size() : m_fileImageSize;
+    if (imageSize.isEmpty())
         return;
-    const QSize drawn = m_fit == Fit::Stretch ? this->size() : scaledDownToFit(m_image.size(), this->size());
+    const QSize drawn = m_fit == Fit::Stretch ? this->size() : scaledDownToFit(imageSize, this->size());
     const QSize size = drawn * devicePixelRatioF();
-    if (m_scaled.size() != size)
-        m_scaled = QPixmap::fromImage(
-            m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (m_scaled.size() != size) {
+        m_scaled = QPixmap::fromImage(image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // Read at once, for the first picture; once drawn, the file is read again only for a new size.
+        if (!m_file.isEmpty())
+            m_image = QImage();
+    }
     m_scaled.setDevicePixelRatio(devicePixelRatioF());
     QPainter(this).drawPixmap(0, 0, m_scaled);
 }

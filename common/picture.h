@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 // A picture control: shows its image stretched to its bounds, or scaled down from its top-left
@@ -22,7 +23,10 @@ public:
     void setFit(Fit fit);
 
     void setImage(const QImage &image);
-    const QImage &image() const { return m_image; }
+    // A picture file: once drawn, only the picture as drawn stays in memory, and the file is read
+    // again when the control is drawn at a new size.
+    void setImageFile(const QString &path);
+    QImage image() const;
 
 signals:
     void mouseMoved();
@@ -36,6 +40,8 @@ protected:
 
 private:
     QImage m_image;
+    QString m_file;
+    QSize m_fileImageSize;
     Fit m_fit = Fit::Stretch;
     QPixmap m_scaled; // the image as drawn at the control's current size, made when first painted at it
     bool m_pressed = false;

@@ -7,6 +7,8 @@ packages=(
   # build
   cmake g++ make pkg-config
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev
+  # the benchmarks' screen watcher (bench/screenwatch.cpp)
+  libx11-dev
   # run: MP3 playback through GStreamer, JPEG, desktop "open"
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libqt6multimedia6 xdg-utils

@@ -1,0 +1,112 @@
+// The floor of the benchmarks: the least a Qt program can do for the same work on the same
+// machine. One web view opens page "1" of the content folder while the start-up melody plays.
+// The page file has no extension, so a bare scheme handler serves it as HTML (the engine shows a
+// file: URL without one as text). Prints, in milliseconds since start (see benchclock.h):
+//   page <ms>                  when page "1" has loaded
+// and with --navigate, after that, page changes until loaded for the same pages as
+// bench_navigation selects:
+//   navigation median <ms> max <ms> count <n>
+// Without --exit it stays open (for the memory at rest). Run from the folder that holds htdoc.
+
+#include "bench/benchclock.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class HtmlFiles final : public QWebEngineUrlSchemeHandler
+{
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        auto *file = new QFile(job->requestUrl().path(), job);
+        if (!file->open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        job->reply(QByteArrayLiteral("text/html"), file);
+    }
+};
+
+QUrl pageUrl(int page)
+{
+    QUrl url = QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/htdoc/") + QString::number(page));
+    url.setScheme(QStringLiteral("page"));
+    return url;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QWebEngineUrlScheme scheme("page");
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    const bool navigation = arguments.contains(QStringLiteral("--navigate"));
+    const bool exitWhenDone = arguments.contains(QStringLiteral("--exit"));
+
+    QAudioOutput output;
+    QMediaPlayer player;
+    player.setAudioOutput(&output);
+    player.setSource(QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/htdoc/129.mp3")));
+    player.play();
+
+    QWebEngineProfile::defaultProfile()->installUrlSchemeHandler("page", new HtmlFiles(&app));
+    QWebEngineView view;
+    view.setGeometry(0, 0, 713, 657);
+    view.load(pageUrl(1));
+    view.show();
+
+    // Entries 1, 3, …, 59 of the table of contents, as bench_navigation selects them.
+    QList<int> pages;
+    for (int entry = 1; entry < 60; entry += 2)
+        pages.append(entry + 1);
+    QList<double> times;
+    QElapsedTimer clock;
+    bool firstLoaded = false;
+    QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&] {
+        if (!firstLoaded) {
+            firstLoaded = true;
+            std::printf("page %.1f\n", BenchClock::msSinceStart());
+            std::fflush(stdout);
+        } else {
+            times.append(clock.nsecsElapsed() / 1e6);
+        }
+        if (!navigation || times.size() == pages.size()) {
+            if (navigation) {
+                std::sort(times.begin(), times.end());
+                std::printf("navigation median %.1f max %.1f count %lld\n", times.at(times.size() / 2), times.last(),
+                            static_cast<long long>(times.size()));
+                std::fflush(stdout);
+            }
+            if (exitWhenDone)
+                QTimer::singleShot(0, &app, &QCoreApplication::quit);
+            return;
+        }
+        // The next change once this page has settled, as a student clicks: not from inside the signal.
+        QTimer::singleShot(50, &app, [&] {
+            clock.start();
+            view.load(pageUrl(pages.at(times.size())));
+        });
+    });
+    return QApplication::exec();
+}

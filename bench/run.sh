@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the program and the benchmarks and runs them in the session the tests use
+# (scripts/session.sh: Xvfb, D-Bus, PulseAudio with a null sink). Prints figures; asserts nothing.
+#   bash bench/run.sh [runs]     (default 5)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+runs=${1:-5}
+. "$root/scripts/locale.sh"
+bash "$root/scripts/build.sh" veloris bench_startup bench_floor bench_navigation bench_testreader
+. "$root/scripts/session.sh"
+
+echo "== machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'), $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "== start-up and memory at rest"
+bash "$root/bench/startup.sh" "$runs" || echo "(the start-up part failed)"
+
+echo "== page change: program (bench_navigation) against the floor (bench_floor --navigate)"
+cd "$root/build"
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+program=()
+floor=()
+handler=()
+stall=()
+for run in $(seq "$runs"); do
+  out=$(./bench/bench_navigation 2>/dev/null) || true
+  echo "run $run program: $(echo "$out" | tr '\n' ';')"
+  program+=("$(echo "$out" | awk '/^navigation/ { print $3 }')")
+  handler+=("$(echo "$out" | awk '/^hold/ { print $6 }')")
+  stall+=("$(echo "$out" | awk '/^hold/ { print $8 }')")
+  out=$(./bench/bench_floor --navigate --exit 2>/dev/null | grep '^navigation') || true
+  echo "run $run floor: $out"
+  floor+=("$(echo "$out" | awk '{ print $3 }')")
+done
+p=$(printf '%s\n' "${program[@]}" | median)
+f=$(printf '%s\n' "${floor[@]}" | median)
+echo "medians of $runs runs: selection to page loaded: program $p ms, floor $f ms," \
+  "ratio $(awk -v a="$p" -v b="$f" 'BEGIN { printf "%.2f", a / b }') (goal <= 1.05)"
+echo "holding Down through the tree: longest key press $(printf '%s\n' "${handler[@]}" | median) ms (goal < 2)," \
+  "longest event-loop stall $(printf '%s\n' "${stall[@]}" | median) ms (medians of the runs' longest)"
+
+echo "== test reader"
+./bench/bench_testreader

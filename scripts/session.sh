@@ -1,0 +1,59 @@
+# Sourced, not run: starts what the tests and the benchmarks need and ends it when the calling
+# script exits: an X server without a window manager (the default display), a second one with a
+# window manager, a third one as a desktop at 192 dpi with a window manager, a D-Bus session, and a
+# PulseAudio server whose only sink is a null sink.
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  [ -n "${PULSE_SERVER_STARTED:-}" ] && pulseaudio --kill >/dev/null 2>&1 || true
+  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_display() {
+  local n=$1
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  echo "$n"
+}
+start_x() {
+  Xvfb ":$1" -screen 0 "${2:-1280x1024}x24" -nolisten tcp "${@:3}" >"$work/xvfb-$1.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$1" ] && return 0; sleep 0.05; done
+  echo "Xvfb :$1 did not start" >&2; return 1
+}
+
+plain=$(free_display 90)
+start_x "$plain"
+framed=$(free_display $((plain + 1)))
+start_x "$framed"
+export DISPLAY=":$plain"
+export VELORIS_WM_DISPLAY=":$framed"
+DISPLAY=":$framed" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+
+# A desktop at 192 dpi as GNOME, KDE or Xfce set it up at scale 2: twice the pixels, Xft.dpi 192
+# (from which Qt takes a device pixel ratio of 2), and a window manager. Without -noreset the server
+# would drop the setting when xprop, its only client, disconnects.
+hidpi=$(free_display $((framed + 1)))
+start_x "$hidpi" 2560x2048 -noreset
+DISPLAY=":$hidpi" xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t192\n')"
+export VELORIS_HIDPI_DISPLAY=":$hidpi"
+DISPLAY=":$hidpi" openbox --sm-disable >"$work/openbox-hidpi.log" 2>&1 &
+pids+=($!)
+
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+eval "$(dbus-launch --sh-syntax)"
+export HOME="$work/home"
+mkdir -p "$HOME"
+pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+  --load="module-null-sink sink_name=null" --load=module-native-protocol-unix >"$work/pulse.log" 2>&1
+PULSE_SERVER_STARTED=1
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+
+# The web engine refuses to run as root inside its sandbox.
+export QTWEBENGINE_DISABLE_SANDBOX=1
+export QT_QPA_PLATFORM=xcb
