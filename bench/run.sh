@@ -6,6 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-5}
 . "$root/scripts/locale.sh"
+bash "$root/scripts/install-deps.sh" --tests
 bash "$root/scripts/build.sh" veloris bench_startup bench_floor bench_navigation bench_testreader
 . "$root/scripts/session.sh"
 

@@ -26,6 +26,7 @@ protected:
 
     void done(int result) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class ActivationWatch;
