@@ -18,6 +18,9 @@ if [ "${1:-}" = "--tests" ]; then
     clang libclang-rt-dev
     # a display, a sound server with a null sink, a D-Bus session, a window manager
     xvfb xauth xdotool pulseaudio pulseaudio-utils dbus dbus-x11 openbox
+    # the Debian package and the desktop entry: building (dpkg-shlibdeps, file), checking,
+    # starting the program from its entry as a desktop does (gio launch)
+    dpkg-dev file desktop-file-utils appstream libglib2.0-bin
   )
 fi
 
