@@ -235,6 +235,9 @@ public:
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
         QTest::qWait(300);
         xdotool({QStringLiteral("key"), QStringLiteral("--window"), m_window, QStringLiteral("alt+F4")});
+        // The program ends on the key press; xdotool, finding the window gone, may stop before it
+        // lets the keys go, and a held Alt+F4 would end the next program that takes the focus.
+        xdotool({QStringLiteral("keyup"), QStringLiteral("alt+F4")});
         QElapsedTimer clock;
         clock.start();
         while (isRunning(m_pid) && clock.elapsed() < 15000)
