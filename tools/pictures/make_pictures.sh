@@ -3,6 +3,7 @@
 #   resources/splash.jpg   1280x960 start-up picture with the title lettered on it
 #   resources/veloris.png  32x32 program icon, 16-colour palette
 #   resources/veloris.ico  the same icon for Windows
+#   resources/icons/       the icon at the desktop icon theme's other sizes, 16 to 256
 #   htdoc/emblem.png       160x160 emblem for the title page
 # All noise comes from fixed seeds: two runs give identical files.
 set -euo pipefail
@@ -59,6 +60,7 @@ lettering black black "$tmp/shadow.png"
 # ---------------------------------------------------------------- icon and emblem
 echo "icon and emblem"
 "$PY" "$here/emblem.py" "$root/htdoc/emblem.png" "$root/resources/veloris.png" "$root/resources/veloris.ico"
+"$PY" "$here/icon_sizes.py" "$root/resources/icons"
 
 /usr/bin/identify "$root/resources/splash.jpg" "$root/resources/veloris.png" \
-  "$root/resources/veloris.ico" "$root/htdoc/emblem.png"
+  "$root/resources/veloris.ico" "$root/htdoc/emblem.png" "$root"/resources/icons/*.png
