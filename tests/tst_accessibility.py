@@ -464,6 +464,9 @@ def main():
             # "Выход" by its shortcut ends the program at once.
             program.focus(TEST_TITLE)
             program.key("alt+F4")
+            # The program may end before xdotool lets the keys go; a held Alt+F4 would end the
+            # next program that takes the focus.
+            program.xdotool("keyup", "alt+F4")
             check(program.process.wait(TIMEOUT) == 0, "the program did not end with exit code 0")
             print("PASS Alt+F4 ends the program with exit code 0")
     except Failure as failure:

@@ -103,10 +103,19 @@ public:
     {
         xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         QTest::qWait(300);
-        if (windowManager)
+        typeAltF4(windowManager ? QString() : window);
+    }
+
+    // Alt+F4 into the given window, or to whichever has the focus. The program may end on the key
+    // press; xdotool, finding the window gone, may stop before it lets the keys go, and a held
+    // Alt+F4 would end the next program that takes the focus.
+    void typeAltF4(const QString &window = {}) const
+    {
+        if (window.isEmpty())
             xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
         else
             xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
+        xdotool({QStringLiteral("keyup"), QStringLiteral("alt+F4")});
     }
 
     // Whether the program ends by itself, normally and with exit code 0.
@@ -221,7 +230,7 @@ private slots:
         // The main menu's Alt+F4 acts from the test window and ends the whole program.
         const QString test = program.openTest(program.findWindow(TestTitle), false);
         QVERIFY2(!test.isEmpty(), "the test window did not open");
-        program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), test, QStringLiteral("alt+F4")});
+        program.typeAltF4(test);
         QVERIFY2(program.endsWithExitCodeZero(), "the program did not end with exit code 0");
     }
 
@@ -243,7 +252,7 @@ private slots:
         // The window manager takes Alt+F4 and closes the test window alone.
         test = program.openTest(main, true);
         QVERIFY2(!test.isEmpty(), "the test window did not open again");
-        program.xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+        program.typeAltF4();
         QVERIFY2(program.waitUntilGone(TestWindow).isEmpty(), "the window manager's close did not close the test window");
         QVERIFY2(!program.waitForWindow(TestTitle).isEmpty(), "the main window did not come back");
         QCOMPARE(program.process().state(), QProcess::Running);
