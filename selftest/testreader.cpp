@@ -46,13 +46,16 @@ QString TestFileLines::readLine()
     if (atEnd())
         return {};
     QByteArray line;
-    QByteArray piece;
-    do {
-        piece = m_device.readLine(PieceSize);
+    for (;;) {
+        const QByteArray piece = m_device.readLine(PieceSize);
         if (piece.isEmpty())
             throw AppError(m_device.errorString());
         line += QByteArrayView(piece).first(qBound<qsizetype>(0, LongestKept - line.size(), piece.size()));
-    } while (!piece.endsWith('\n') && !m_device.atEnd());
+        // A piece that fills the whole read goes on in the next one, unless nothing follows.
+        char next = 0;
+        if (piece.endsWith('\n') || piece.size() < PieceSize - 1 || m_device.peek(&next, 1) == 0)
+            break;
+    }
     line.removeIf([](char c) { return c == '\r' || c == '\n'; });
     return m_decoder.decode(line);
 }
