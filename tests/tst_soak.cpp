@@ -616,10 +616,20 @@ class TestSoak : public QObject
 public:
     TestSoak()
     {
-        // A long soak runs far longer than the test library lets one test function run.
+        // The soak bounds itself by its number of actions; a long one runs far longer than the
+        // test library lets one test function run.
         if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
-            qputenv("QTEST_FUNCTION_TIMEOUT", "86400000");
+            qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(timeLimitMs(actions())) + 600000));
     }
+
+    static int actions()
+    {
+        bool ok = false;
+        const int actions = qEnvironmentVariableIntValue("SOAK_ACTIONS", &ok);
+        return ok && actions > 0 ? actions : DefaultActions;
+    }
+
+    static int timeLimitMs(int actions) { return qMax(300000, actions * 2000); }
 
 private:
     QTemporaryDir m_content;
@@ -695,10 +705,8 @@ private slots:
 
     void randomActions_leaveTheProgramAnswering_coherent_andWithinItsFootprint()
     {
+        const int actions = TestSoak::actions();
         bool ok = false;
-        int actions = qEnvironmentVariableIntValue("SOAK_ACTIONS", &ok);
-        if (!ok || actions <= 0)
-            actions = DefaultActions;
         quint32 seed = quint32(qEnvironmentVariableIntValue("SOAK_SEED", &ok));
         if (!ok)
             seed = QRandomGenerator::global()->generate();
@@ -715,7 +723,7 @@ private slots:
             std::fflush(stdout);
         };
         student.start();
-        QTRY_VERIFY_WITH_TIMEOUT(student.finished(), qMax(300000, actions * 2000));
+        QTRY_VERIFY_WITH_TIMEOUT(student.finished(), timeLimitMs(actions));
         std::printf("soak: %d actions in %lld s\n", student.done(), clock.elapsed() / 1000);
         const QMap<QString, int> counts = student.counts();
         for (auto it = counts.begin(); it != counts.end(); ++it)
