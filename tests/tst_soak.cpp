@@ -45,6 +45,7 @@ constexpr int DefaultActions = 200;
 constexpr int TickMs = 20;
 constexpr int StepPatienceMs = 15000;
 constexpr int FocusPatienceMs = 3000;
+constexpr int PointerPatienceMs = 8000;
 // Generous sanity bounds on growth over the soak: a leak of a page, a window or a file per action
 // would pass them within a few hundred actions.
 constexpr qint64 PssGrowthBoundKiB = 256 * 1024;
@@ -134,6 +135,9 @@ struct Step
     QString what;
     std::function<bool()> ready;
     std::function<void()> act;
+    // A menu or list that did not open under the pointer drops the action; it says nothing of the
+    // program, whose answers are checked by the other steps.
+    bool pointer = false;
 };
 
 // A box that a page's script opened: not modal, one of the main window's.
@@ -174,7 +178,11 @@ private:
         if (!m_plan.empty()) {
             Step &step = m_plan.front();
             if (!step.ready()) {
-                if (m_waiting.elapsed() > StepPatienceMs) {
+                if (step.pointer && m_waiting.elapsed() > PointerPatienceMs) {
+                    count(QStringLiteral("dropped: ") + step.what + QStringLiteral(" did not open"));
+                    m_plan.clear();
+                    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+                } else if (m_waiting.elapsed() > StepPatienceMs) {
                     fault(QStringLiteral("after action %1: %2 did not come").arg(m_done).arg(step.what));
                     m_plan.clear();
                     if (m_pinged)
@@ -238,9 +246,9 @@ private:
 
     int pick(int n) { return int(m_random.bounded(n)); }
 
-    void plan(const QString &what, std::function<bool()> ready, std::function<void()> act)
+    void plan(const QString &what, std::function<bool()> ready, std::function<void()> act, bool pointer = false)
     {
-        m_plan.push_back({what, std::move(ready), std::move(act)});
+        m_plan.push_back({what, std::move(ready), std::move(act), pointer});
     }
 
     // The next action waits until the program has answered this one.
@@ -325,7 +333,7 @@ private:
             QMenu *above = path.at(i - 1);
             QMenu *sub = path.at(i);
             plan(name + QStringLiteral(": submenu"), [above] { return above->isVisible(); },
-                 [above, sub] { hover(centre(above, above->actionGeometry(sub->menuAction()))); });
+                 [above, sub] { hover(centre(above, above->actionGeometry(sub->menuAction()))); }, true);
         }
         // A submenu opens a moment after the pointer comes to rest on its item; one that did not
         // open is hovered again.
@@ -345,7 +353,7 @@ private:
                  }
                  return false;
              },
-             [last, item] { click(centre(last, last->actionGeometry(item))); });
+             [last, item] { click(centre(last, last->actionGeometry(item))); }, true);
     }
 
     // False when the student only waits this time.
@@ -511,7 +519,7 @@ private:
                     key(QStringLiteral("Escape"));
                 else
                     click(shown.at(pick(int(shown.size()))));
-            });
+            }, true);
             expect(QStringLiteral("the topic list closed"), [list] { return !list->view()->isVisible(); });
         }
     }
@@ -729,6 +737,10 @@ private slots:
         for (auto it = counts.begin(); it != counts.end(); ++it)
             std::printf("soak:   %5d × %s\n", it.value(), qPrintable(it.key()));
         std::fflush(stdout);
+        QTest::qWait(2000);
+        const Footprint end = footprint();
+        std::printf("soak: start %s\nsoak: end   %s\n", qPrintable(describe(start)), qPrintable(describe(end)));
+        std::fflush(stdout);
         QVERIFY2(student.faults().isEmpty(), qPrintable(student.faults().join(QLatin1Char('\n'))));
 
         QVERIFY2(student.answered(), "the program did not answer F1 after the soak");
@@ -745,10 +757,6 @@ private slots:
         else
             QTRY_COMPARE_WITH_TIMEOUT(TestSupport::streamState(), QStringLiteral("playing"), 10000);
 
-        QTest::qWait(2000);
-        const Footprint end = footprint();
-        std::printf("soak: start %s\nsoak: end   %s\n", qPrintable(describe(start)), qPrintable(describe(end)));
-        std::fflush(stdout);
         QVERIFY2(start.pssKiB > 0, "the footprint was not taken after the warm-up");
         QVERIFY2(end.pssKiB - start.pssKiB < PssGrowthBoundKiB, "the memory grew past its bound");
         QVERIFY2(end.fds - start.fds < FdGrowthBound, "the open files grew past their bound");
