@@ -35,6 +35,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -182,6 +183,10 @@ private:
                     count(QStringLiteral("dropped: ") + step.what + QStringLiteral(" did not open"));
                     m_plan.clear();
                     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+                } else if (m_waiting.elapsed() > StepPatienceMs && pageBoxShown()) {
+                    // A page's box came up between the choice and the key, and took the key.
+                    count(QStringLiteral("dropped: a page's box took the key for ") + step.what);
+                    m_plan.clear();
                 } else if (m_waiting.elapsed() > StepPatienceMs) {
                     fault(QStringLiteral("after action %1: %2 did not come").arg(m_done).arg(step.what));
                     m_plan.clear();
@@ -300,6 +305,12 @@ private:
 
     // The window that the student works in now: a modal one, the test window, a page's box, or
     // the main window.
+    static bool pageBoxShown()
+    {
+        const auto windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), isPageBox);
+    }
+
     static QWidget *front()
     {
         if (QWidget *modal = QApplication::activeModalWidget())
