@@ -9,6 +9,10 @@
 namespace {
 
 constexpr char EndOfFileMark = 26;
+constexpr qint64 PieceSize = 4096;
+// Of a longer line only the start is kept: no control shows more, a longer title is refused by the
+// window system, and a line of any length must not fill the memory.
+constexpr qsizetype LongestKept = 64 * 1024;
 constexpr int Choices = 4;
 
 // Sums as a 32-bit register does, without overflow being undefined.
@@ -41,9 +45,17 @@ QString TestFileLines::readLine()
 {
     if (atEnd())
         return {};
-    QByteArray line = m_device.readLine();
-    if (line.isEmpty())
-        throw AppError(m_device.errorString());
+    QByteArray line;
+    for (;;) {
+        const QByteArray piece = m_device.readLine(PieceSize);
+        if (piece.isEmpty())
+            throw AppError(m_device.errorString());
+        line += QByteArrayView(piece).first(qBound<qsizetype>(0, LongestKept - line.size(), piece.size()));
+        // A piece that fills the whole read goes on in the next one, unless nothing follows.
+        char next = 0;
+        if (piece.endsWith('\n') || piece.size() < PieceSize - 1 || m_device.peek(&next, 1) == 0)
+            break;
+    }
     line.removeIf([](char c) { return c == '\r' || c == '\n'; });
     return m_decoder.decode(line);
 }
@@ -58,8 +70,12 @@ TestReader::~TestReader() = default;
 TestReader::Start TestReader::start(const QString &path)
 {
     close();
-    if (!QFileInfo::exists(path))
+    const QFileInfo info(path);
+    if (!info.exists())
         return Start::Missing;
+    // Opening a FIFO waits for a writer, and a device may never end: only a plain file can be read.
+    if (!info.isFile())
+        return Start::Unreadable;
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         return Start::Unreadable;

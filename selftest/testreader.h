@@ -25,8 +25,9 @@ public:
 
 // The test file read as lines of Windows-1251 text, strictly forward and one line at a time, so
 // that memory does not grow with the file. A line ends at LF; every CR is dropped from it; the
-// last line needs no end. A byte 26 at the start of a line ends the file there. Past the end every
-// line reads as empty. A read error raises AppError with the system's text.
+// last line needs no end; of a line longer than 64 KiB only the start is kept. A byte 26 at the
+// start of a line ends the file there. Past the end every line reads as empty. A read error raises
+// AppError with the system's text.
 class TestFileLines
 {
 public:

@@ -283,6 +283,16 @@ private slots:
                            QStringLiteral("shown: Q2 | A1 (0) | A2 (1) | A3 (0) | A4 (0)"),
                            QStringLiteral("Q: ") + shown("Q3", 3), QStringLiteral("result: 2 of 2")};
 
+        // Lines are read in pieces: a long one is put together again, and of one beyond 64 KiB only
+        // its start is kept, whatever its length.
+        QTest::newRow("score line of 5,000 leading spaces")
+            << "Title\r\nQ1\r\nA1\r\n" + QByteArray(5000, ' ') + "1\r\nA2\r\n0\r\nA3\r\n0\r\nA4\r\n0\r\n" << QList<int>{0}
+            << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + shown("Q1", 0), QStringLiteral("result: 1 of 1")};
+        QTest::newRow("question of 1 MiB")
+            << "Title\r\n" + QByteArray(1024 * 1024, 'Q') + block("", 0) << QList<int>{0}
+            << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + QString(64 * 1024, QLatin1Char('Q')) + shown("", 0),
+                           QStringLiteral("result: 1 of 1")};
+
         QTest::newRow("Windows-1251 text, spaces kept")
             << cp1251(QStringLiteral(" Тест \r\nВопрос «один»?\r\nДа\r\n 1\r\nНет\r\n+0\r\nЁж\r\n0x0\r\n—\r\n$0\r\n"))
             << QList<int>{0}

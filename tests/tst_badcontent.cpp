@@ -1,0 +1,443 @@
+// Bad content against the real window set: for each case a content folder of its own on disk, the
+// six windows created on it as at start-up, the student's keys and clicks on the active windows.
+// Each case must give the message its feature names and nothing else, and must neither crash nor
+// hang: a case that does not finish in time ends the program with its name.
+//
+// Run in-process rather than against the executable: the texts of the message boxes and what the
+// test window holds can be read only from inside.
+
+#include "app/Unit1.h"
+#include "app/windowset.h"
+#include "music/qtaudiobackend.h"
+#include "reference/Unit5.h"
+#include "selftest/Unit3.h"
+#include "testsupport.h"
+
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+enum class Fault {
+    None,
+    Missing,
+    Directory,
+    Fifo,
+    LinkLoop,
+    Empty,
+    Binary,
+    Huge,
+    LongTitle,
+    LongQuestion,
+    LongScore,
+    TruncatedMp3,
+    CorruptMp3,
+};
+
+constexpr qint64 LongLine = 100 * 1024 * 1024;
+const QString PageTitle = QStringLiteral("Страница 1");
+const QString GuideTitle = QStringLiteral("Руководство");
+const QString FirstQuestion = QStringLiteral("Сколько членов в Совете Безопасности ООН?");
+
+QByteArray cp1251(const QString &text)
+{
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+QByteArray block(const QString &question)
+{
+    return cp1251(question + QStringLiteral("\r\n5\r\n0\r\n15\r\n1\r\n10\r\n0\r\n21\r\n0\r\n"));
+}
+
+QByteArray page(const QString &title)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                          "<body><h1>%1</h1></body></html>")
+        .arg(title)
+        .toUtf8();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A file with one line of `LongLine` bytes of `filler` between `head` and `tail`, written in pieces.
+bool writeLongLine(const QString &path, const QByteArray &head, char filler, const QByteArray &tail)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size())
+        return false;
+    const QByteArray piece(1024 * 1024, filler);
+    for (qint64 written = 0; written < LongLine; written += piece.size()) {
+        if (file.write(piece) != piece.size())
+            return false;
+    }
+    return file.write(tail) == tail.size();
+}
+
+// Ends the process, naming the case, when a case does not finish in time: a hang shows as a
+// failure, not as a test run that never ends.
+class Watchdog
+{
+public:
+    Watchdog(const QByteArray &name, int seconds)
+        : m_thread([this, name, seconds] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
+                std::fprintf(stderr, "FAIL: the case \"%s\" did not finish within %d s: the program hangs\n",
+                             name.constData(), seconds);
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+        })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// Notes the text of every message box that comes up and answers it with Return, as the student does.
+class MessageLog : public QObject
+{
+public:
+    MessageLog()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(window);
+                if (!box || !box->isVisible() || m_answered.contains(box))
+                    continue;
+                m_answered.append(box);
+                m_texts << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        m_timer.start();
+    }
+
+    QStringList texts() const { return m_texts; }
+
+private:
+    QTimer m_timer;
+    QList<QPointer<QMessageBox>> m_answered;
+    QStringList m_texts;
+};
+
+} // namespace
+
+class TestBadContent : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    QString m_startDir;
+    int m_case = 0;
+
+    // A content folder with a title page, the guide, a test of three questions and the start-up
+    // melody, then the fault put in place of `file`.
+    QString makeContent(const QString &base, const QString &file, Fault fault)
+    {
+        const QString folder = m_root.filePath(base);
+        if (!QDir().mkpath(folder + QStringLiteral("/htdoc")))
+            return {};
+        const QString htdoc = folder + QStringLiteral("/htdoc/");
+        const QByteArray test = cp1251(QStringLiteral("Проверка знаний\r\n")) + block(FirstQuestion)
+            + block(QStringLiteral("Где находится Международный Суд ООН?"));
+        if (!writeFile(htdoc + QStringLiteral("1"), page(PageTitle)) || !writeFile(htdoc + QStringLiteral("130"), page(GuideTitle))
+            || !writeFile(htdoc + QStringLiteral("128"), test)
+            || !QFile::copy(QStringLiteral(VELORIS_FIXTURES "/long.mp3"), htdoc + QStringLiteral("129.mp3")))
+            return {};
+
+        const QString target = file == QStringLiteral("htdoc") ? folder + QStringLiteral("/htdoc") : htdoc + file;
+        if (fault != Fault::None && fault != Fault::Missing && fault != Fault::TruncatedMp3 && fault != Fault::CorruptMp3)
+            QFile::remove(target);
+        QByteArray mp3;
+        if (fault == Fault::TruncatedMp3 || fault == Fault::CorruptMp3) {
+            QFile melody(target);
+            if (!melody.open(QIODevice::ReadOnly))
+                return {};
+            mp3 = melody.readAll();
+        }
+        bool made = true;
+        switch (fault) {
+        case Fault::None:
+            break;
+        case Fault::Missing:
+            made = file == QStringLiteral("htdoc") ? QDir(target).removeRecursively() : QFile::remove(target);
+            break;
+        case Fault::Directory:
+            made = QDir().mkdir(target);
+            break;
+        case Fault::Fifo:
+            made = ::mkfifo(QFile::encodeName(target).constData(), 0644) == 0;
+            break;
+        case Fault::LinkLoop:
+            made = QFile::link(target + QStringLiteral(".other"), target) && QFile::link(target, target + QStringLiteral(".other"));
+            break;
+        case Fault::Empty:
+            made = writeFile(target, {});
+            break;
+        case Fault::Binary: {
+            // Every byte value in turn: each line holds the same bytes 11 … 255, 0 … 9.
+            QByteArray bytes;
+            for (int round = 0; round < 256; ++round) {
+                for (int value = 0; value < 256; ++value)
+                    bytes.append(char(value));
+            }
+            made = writeFile(target, bytes);
+            break;
+        }
+        case Fault::Huge: {
+            QFile huge(target);
+            made = huge.open(QIODevice::WriteOnly) && huge.write(cp1251(QStringLiteral("Большой тест\r\n"))) > 0;
+            QByteArray many;
+            for (int i = 0; i < 10000; ++i)
+                many += block(FirstQuestion);
+            for (int i = 0; made && i < 100; ++i)
+                made = huge.write(many) == many.size();
+            break;
+        }
+        case Fault::LongTitle:
+            made = writeLongLine(target, cp1251(QStringLiteral("Тест ")), char(0xDF), "\r\n" + block(FirstQuestion));
+            break;
+        case Fault::LongQuestion:
+            made = writeLongLine(target, cp1251(QStringLiteral("Тест\r\nВопрос ")), char(0xDF),
+                                 cp1251(QStringLiteral("\r\nДа\r\n1\r\nНет\r\n0\r\nНе знаю\r\n0\r\nВсе\r\n0\r\n")));
+            break;
+        case Fault::LongScore:
+            made = writeLongLine(target, cp1251(QStringLiteral("Тест\r\nВопрос\r\nДа\r\n")), '1',
+                                 cp1251(QStringLiteral("\r\nНет\r\n0\r\nНе знаю\r\n0\r\nВсе\r\n0\r\n")));
+            break;
+        case Fault::TruncatedMp3:
+            made = writeFile(target, mp3.left(mp3.size() / 2));
+            break;
+        case Fault::CorruptMp3: {
+            // The frames overwritten from the first kilobyte on.
+            QByteArray corrupt = mp3;
+            for (qsizetype i = 1024; i < corrupt.size(); ++i)
+                corrupt[i] = char((i * 7919) >> 3);
+            made = writeFile(target, corrupt);
+            break;
+        }
+        }
+        return made ? folder : QString();
+    }
+
+    static void waitForPage(QWebEngineView *view, const QString &path, bool shown)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(view->url().path().endsWith(path) && !view->page()->isLoading(), 15000);
+        if (shown)
+            QTRY_COMPARE_WITH_TIMEOUT(view->title(), path == QStringLiteral("/htdoc/1") ? PageTitle : GuideTitle, 10000);
+        else
+            QVERIFY2(view->title() != PageTitle && view->title() != GuideTitle, qPrintable(view->title()));
+    }
+
+    static QMediaPlayer *qtPlayer()
+    {
+        return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend())->mediaPlayer();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        m_startDir = QDir::currentPath();
+    }
+
+    void badContent_givesItsMessage_andNothingElse_data()
+    {
+        QTest::addColumn<QString>("file");   // which content file is bad, or the whole folder
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("cyrillic");  // the content folder lies under "Учебник по праву"
+        QTest::addColumn<QStringList>("messages"); // %1 stands for the content folder
+        QTest::addColumn<QString>("shows");  // what the feature shows afterwards
+
+        const auto row = [](const char *name, const QString &file, Fault fault, const QStringList &messages,
+                            const QString &shows, bool cyrillic = false) {
+            QTest::newRow(name) << file << int(fault) << cyrillic << messages << shows;
+        };
+        const QString test = QStringLiteral("128");
+        const QString melody = QStringLiteral("129.mp3");
+        const QString notInteger = QStringLiteral("' is not a valid integer value.");
+        const QString unreadable = QStringLiteral("Ошибка обращения к файлу теста: %1/htdoc/128");
+
+        row("no htdoc", QStringLiteral("htdoc"), Fault::Missing, {QStringLiteral("Cannot open %1/htdoc/129.mp3: file not found.")},
+            QStringLiteral("error page"));
+        row("page: directory", QStringLiteral("1"), Fault::Directory, {}, QStringLiteral("error page"));
+        row("page: FIFO", QStringLiteral("1"), Fault::Fifo, {}, QStringLiteral("error page"));
+        row("page: link loop", QStringLiteral("1"), Fault::LinkLoop, {}, QStringLiteral("error page"));
+        row("guide: missing", QStringLiteral("130"), Fault::Missing, {}, QStringLiteral("error page"));
+        row("guide: directory", QStringLiteral("130"), Fault::Directory, {}, QStringLiteral("error page"));
+        row("guide: FIFO", QStringLiteral("130"), Fault::Fifo, {}, QStringLiteral("error page"));
+        row("guide: link loop", QStringLiteral("130"), Fault::LinkLoop, {}, QStringLiteral("error page"));
+        row("test: FIFO", test, Fault::Fifo, {unreadable}, QStringLiteral("closed"));
+        row("test: link loop", test, Fault::LinkLoop, {QStringLiteral("не найден файл теста")}, QStringLiteral("closed"));
+        row("test: empty", test, Fault::Empty, {}, QStringLiteral("result 0"));
+        QByteArray binaryLine;
+        for (int value = 11; value < 256 + 10; ++value) {
+            if (value != '\r')
+                binaryLine.append(char(value % 256));
+        }
+        row("test: binary", test, Fault::Binary,
+            {QLatin1Char('\'') + QStringDecoder("windows-1251").decode(binaryLine) + notInteger}, QStringLiteral("question"));
+        row("test: huge", test, Fault::Huge, {}, QStringLiteral("question"));
+        row("test: 100 MB title", test, Fault::LongTitle, {}, QStringLiteral("question"));
+        row("test: 100 MB question", test, Fault::LongQuestion, {}, QStringLiteral("long question"));
+        row("test: 100 MB score line", test, Fault::LongScore, {QStringLiteral("'1111")}, QStringLiteral("question"));
+        row("melody: directory", melody, Fault::Directory, {QStringLiteral("Cannot open %1/htdoc/129.mp3: not a file.")},
+            QStringLiteral("silence"));
+        row("melody: FIFO", melody, Fault::Fifo, {QStringLiteral("Cannot open %1/htdoc/129.mp3: not a file.")},
+            QStringLiteral("silence"));
+        row("melody: link loop", melody, Fault::LinkLoop, {QStringLiteral("Cannot open %1/htdoc/129.mp3: file not found.")},
+            QStringLiteral("silence"));
+        row("melody: truncated", melody, Fault::TruncatedMp3, {}, QStringLiteral("music"));
+        // What the decoder can make of the start plays, and starts over at its end like any melody.
+        row("melody: corrupt", melody, Fault::CorruptMp3, {}, QStringLiteral("music"));
+        row("Cyrillic path with spaces: everything found", QStringLiteral("1"), Fault::None, {}, QStringLiteral("all"), true);
+        row("Cyrillic path with spaces: test file a FIFO", test, Fault::Fifo, {unreadable}, QStringLiteral("closed"), true);
+    }
+
+    void badContent_givesItsMessage_andNothingElse()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, fault);
+        QFETCH(bool, cyrillic);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, shows);
+        Watchdog watchdog(QTest::currentDataTag(), 120);
+
+        const QString base = (cyrillic ? QStringLiteral("Учебник по праву %1") : QStringLiteral("case %1")).arg(++m_case);
+        const QString folder = makeContent(base, file, Fault(fault));
+        QVERIFY2(!folder.isEmpty(), "the content folder could not be made");
+        QVERIFY(QDir::setCurrent(folder));
+        const auto cleanup = qScopeGuard([this] {
+            if (Form1)
+                WindowSet::destroy();
+            QDir::setCurrent(m_startDir);
+        });
+
+        MessageLog log;
+        WindowSet::create();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+
+        const bool test = file == QStringLiteral("128");
+        if (file == QStringLiteral("130") || shows == QStringLiteral("all")) {
+            // F1 returns only when the modal guide has closed: it is looked at from inside.
+            TestSupport::ModalWatch guide([&](QWidget *modal) {
+                QCOMPARE(modal, static_cast<QWidget *>(Form5));
+                waitForPage(Form5->WebBrowser1, QStringLiteral("/htdoc/130"), shows == QStringLiteral("all"));
+            });
+            TestSupport::activate(Form1);
+            QTest::keyClick(Form1, Qt::Key_F1);
+            QVERIFY(guide.seen());
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(!Form5->isVisible());
+        }
+        if (QTest::currentTestFailed())
+            return;
+        if (!test) {
+            const bool noPage = (file == QStringLiteral("1") || file == QStringLiteral("htdoc")) && Fault(fault) != Fault::None;
+            waitForPage(Form1->WebBrowser1, QStringLiteral("/htdoc/1"), !noPage);
+        }
+        if (shows == QStringLiteral("music") || shows == QStringLiteral("all")) {
+            QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 10000);
+            QVERIFY(Form1->MediaPlayer1->isOpen());
+        }
+        if (shows == QStringLiteral("silence")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!Form1->MediaPlayer1->isOpen(), 10000);
+            QCOMPARE_NE(qtPlayer()->playbackState(), QMediaPlayer::PlayingState);
+        }
+        if (test || shows == QStringLiteral("all")) {
+            TestSupport::activate(Form1);
+            QTest::keyClick(Form1, Qt::Key_T, Qt::ControlModifier);
+            if (shows == QStringLiteral("closed")) {
+                QTRY_VERIFY_WITH_TIMEOUT(log.texts().size() >= messages.size(), 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(!Form3->isVisible() && Form1->isVisible(), 10000);
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(Form3->isVisible() && !Form3->Label1->text().isEmpty(), 60000);
+                QVERIFY(!Form1->isVisible());
+            }
+            if (shows == QStringLiteral("question") || shows == QStringLiteral("all")) {
+                QTRY_VERIFY_WITH_TIMEOUT(log.texts().size() >= messages.size(), 20000);
+                if (messages.isEmpty())
+                    QCOMPARE(Form3->Label1->text(), FirstQuestion);
+            }
+            if (shows == QStringLiteral("long question")) {
+                QVERIFY(Form3->Label1->text().startsWith(QStringLiteral("Вопрос ЯЯЯЯ")));
+                QCOMPARE(Form3->RadioButton1->text(), QStringLiteral("Да"));
+            }
+            if (shows == QStringLiteral("result 0")) {
+                QCOMPARE(Form3->Label1->text(), QStringLiteral("Тестирование завершено.\nПравильных ответов    0 из    0.\n"));
+                QCOMPARE(Form1->windowTitle(), QString());
+            }
+            if (Fault(fault) == Fault::LongTitle)
+                QVERIFY(Form1->windowTitle().startsWith(QStringLiteral("Тест ЯЯЯЯ")));
+            if (Form3->isVisible()) {
+                // The window goes on answering: an answer, then "Далее" or "Завершить".
+                QVERIFY(QTest::qWaitForWindowActive(Form3, 10000));
+                if (Form3->RadioButton2->isVisible()) {
+                    QTest::mouseClick(Form3->RadioButton2, Qt::LeftButton, {}, QPoint(8, Form3->RadioButton2->height() / 2));
+                    QTRY_VERIFY_WITH_TIMEOUT(Form3->Button1->isEnabled(), 10000);
+                }
+                Form3->close();
+                QTRY_VERIFY_WITH_TIMEOUT(Form1->isVisible() && !Form3->isVisible(), 10000);
+            }
+        }
+
+        // Late reports (the back end finds an unplayable melody only while it plays) come here.
+        QTest::qWait(1500);
+        const QStringList texts = log.texts();
+        QCOMPARE(texts.size(), messages.size());
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            QString expected = messages.at(i);
+            if (Fault(fault) != Fault::Binary)
+                expected = expected.arg(folder);
+            if (expected.endsWith(QLatin1Char('.')))
+                QCOMPARE(texts.at(i), expected);
+            else
+                QVERIFY2(texts.at(i).startsWith(expected), qPrintable(texts.at(i).left(200)));
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        QDir::setCurrent(m_startDir);
+    }
+};
+
+VELORIS_GUI_TEST_MAIN(TestBadContent)
+#include "tst_badcontent.moc"
