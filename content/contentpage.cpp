@@ -1,5 +1,7 @@
 #include "content/contentpage.h"
 
+#include "common/mainwindow.h"
+
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -52,6 +54,10 @@ void ContentPage::runDialog(QDialog *box)
     // Not modal: a modal box would shut out the main window, its menu and its close box.
     box->setWindowModality(Qt::NonModal);
     box->setWindowTitle(title().isEmpty() ? url().fileName() : title());
+    // A window of the program that leaves the main window enabled: the main menu's shortcuts act
+    // from it too.
+    if (MainWindow *main = MainWindow::instance())
+        box->addActions(main->shortcutActions());
     m_open = box;
     QEventLoop loop;
     connect(box, &QDialog::finished, &loop, &QEventLoop::quit);

@@ -12,8 +12,11 @@
 #include "reference/credits.h"
 #include "testsupport.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QWebEngineView>
 
 using TestSupport::ModalWatch;
@@ -137,6 +140,54 @@ private slots:
                                     QStringLiteral("Ошибка обращения к файлу теста:"), QStringLiteral("«Выбрать....»"),
                                     QStringLiteral("«Просмотр»"), QStringLiteral("«Далее»"), QStringLiteral("«Отключить»")})
             QVERIFY2(text.contains(said), qPrintable(said));
+    }
+
+    void shortcuts_actFromAPagesBox_data() { TestSupport::addReferenceShortcutRows(); }
+
+    // A page's box leaves the main window enabled, so the main menu's shortcuts act from it too.
+    void shortcuts_actFromAPagesBox()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, opened);
+        TestSupport::activate(Form1);
+        // Boxes in quick succession count as a script's run of them; this one comes at a
+        // student's pace after the previous row's.
+        QTest::qWait(1100);
+        QString modalName;
+        ModalWatch watch([&](QWidget *modal) { modalName = modal->objectName(); });
+        // The page waits in the box's own event loop, so the keys come from a timer inside it.
+        bool answered = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer student;
+        student.setInterval(50);
+        connect(&student, &QTimer::timeout, this, [&] {
+            auto *box = Form1->findChild<QMessageBox *>();
+            if (box && clock.elapsed() > 15000) {
+                // Let the page go on, so that the test can fail rather than wait for ever.
+                student.stop();
+                box->reject();
+                return;
+            }
+            if (!box || !box->isVisible())
+                return;
+            if (!box->isActiveWindow()) {
+                // As a click into it would, on a desktop without a window manager.
+                box->activateWindow();
+                return;
+            }
+            student.stop();
+            QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QTest::keyClick(box, Qt::Key_Return);
+            answered = true;
+        });
+        student.start();
+        Form1->WebBrowser1->page()->runJavaScript(QStringLiteral("setTimeout(() => alert('Сообщение страницы'), 0)"));
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 15000);
+        QVERIFY(watch.seen());
+        QCOMPARE(modalName, opened);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->findChild<QMessageBox *>(), 10000);
     }
 
     void pageReachedByALink_staysForTheNextOpening()
