@@ -212,7 +212,7 @@ private:
     void take(QWidget *window, const QString &name)
     {
         // The window manager's frame comes a moment after the window.
-        QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().top() < window->geometry().top(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().top() < window->geometry().top(), 15000);
         QTest::qWait(300); // the last repaint reaches the X server
         const QImage shot = photograph(window);
         const qreal ratio = window->devicePixelRatioF();
