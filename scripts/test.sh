@@ -23,9 +23,21 @@ if [ "$sanitize" != 0 ]; then
   # lines from matching an allocation of ours that a library merely called (raise
   # malloc_context_size to read deeper stacks). Chromium inside the web engine frees objects
   # through a base class of another size, which the new/delete size check would stop at.
-  ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2:new_delete_type_mismatch=0:check_initialization_order=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS="suppressions=$root/sanitize/lsan.supp" \
-    ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 600 "$@" || status=$?
+  export ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2:new_delete_type_mismatch=0:check_initialization_order=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS="suppressions=$root/sanitize/lsan.supp"
+  if ! ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 600 "$@"; then
+    # LeakSanitizer's own tracer, which stops the threads for the leak check at exit, now and then
+    # crashes (a known fault of the sanitizer runtime, google/sanitizers#1353): no finding about
+    # the program. When that is the only thing that went wrong, the failed tests run once more.
+    log="$root/build-sanitize/Testing/Temporary/LastTest.log"
+    if grep -q "Tracer caught signal" "$log" &&
+       ! grep -Eq "^FAIL!|ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:" "$log"; then
+      echo "LeakSanitizer's tracer crashed at an exit; the failed tests once more:"
+      ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 600 --rerun-failed || status=$?
+    else
+      status=1
+    fi
+  fi
 fi
 exit "$status"
