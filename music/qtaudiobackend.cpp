@@ -54,6 +54,14 @@ void QtAudioBackend::unload()
 
 void QtAudioBackend::play()
 {
+    // A melody that has ended starts over on a fresh pipeline. The back end's own rewind, a
+    // flushing seek after the end of the stream, can leave the PulseAudio clock running wild on a
+    // busy machine, and the melody then halts for good a moment after it has started again.
+    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
+        const QUrl source = m_player->source();
+        m_player->setSource(QUrl());
+        m_player->setSource(source);
+    }
     m_player->play();
 }
 

@@ -85,9 +85,10 @@ private slots:
                                        QStringLiteral("-"), QStringLiteral("-")}));
         QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 5000);
-        // The 1.5 s track ends at least twice, and each time it starts over. The wait is generous:
-        // a loaded machine stretches the back end's restarts, not what is checked.
-        QTRY_VERIFY_WITH_TIMEOUT(noticesSoFar().count(Notice::Successful) >= 2, 15000);
+        // The 1.5 s track ends four times, and each time it starts over and plays to its end again.
+        // The wait is generous: a loaded machine stretches the back end's restarts, not what is
+        // checked.
+        QTRY_VERIFY_WITH_TIMEOUT(noticesSoFar().count(Notice::Successful) >= 4, 25000);
         QTRY_VERIFY_WITH_TIMEOUT(qtPlayer()->playbackState() == QMediaPlayer::PlayingState && position() > 200, 10000);
         QVERIFY(position() < 1500);
     }
