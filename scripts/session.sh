@@ -18,8 +18,11 @@ free_display() {
   while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
   echo "$n"
 }
+# -noreset: by default the server resets whenever its last client leaves, and a program that
+# connects during the reset is refused ("could not connect to display"); between two tests on a
+# busy machine about one connection in thirty was.
 start_x() {
-  Xvfb ":$1" -screen 0 "${2:-1280x1024}x24" -nolisten tcp "${@:3}" >"$work/xvfb-$1.log" 2>&1 &
+  Xvfb ":$1" -screen 0 "${2:-1280x1024}x24" -nolisten tcp -noreset >"$work/xvfb-$1.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$1" ] && return 0; sleep 0.05; done
   echo "Xvfb :$1 did not start" >&2; return 1
@@ -35,10 +38,10 @@ DISPLAY=":$framed" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 
 # A desktop at 192 dpi as GNOME, KDE or Xfce set it up at scale 2: twice the pixels, Xft.dpi 192
-# (from which Qt takes a device pixel ratio of 2), and a window manager. Without -noreset the server
-# would drop the setting when xprop, its only client, disconnects.
+# (from which Qt takes a device pixel ratio of 2), and a window manager. The setting lasts because the
+# server does not reset when xprop, its only client, disconnects.
 hidpi=$(free_display $((framed + 1)))
-start_x "$hidpi" 2560x2048 -noreset
+start_x "$hidpi" 2560x2048
 DISPLAY=":$hidpi" xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t192\n')"
 export VELORIS_HIDPI_DISPLAY=":$hidpi"
 DISPLAY=":$hidpi" openbox --sm-disable >"$work/openbox-hidpi.log" 2>&1 &
