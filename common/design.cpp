@@ -98,6 +98,13 @@ QLabel *Design::label(QWidget *window, const char *name, QPoint topLeft, const Q
     return label;
 }
 
+QLabel *Design::rule(QWidget *window, const char *name, QPoint topLeft, const QFont &font, int length)
+{
+    QLabel *rule = label(window, name, topLeft, font, QString(length, QLatin1Char('_')));
+    rule->setAccessibleName(QStringLiteral("Черта"));
+    return rule;
+}
+
 QPushButton *Design::button(QWidget *window, const char *name, const QString &caption, QRect place)
 {
     auto *button = new QPushButton(caption, window);

@@ -26,6 +26,10 @@ QFont calibri(int pixelSize, bool bold, bool italic);
 // fills its box with the window's colour, so a label created later covers the ones it overlaps.
 QLabel *label(QWidget *window, const char *name, QPoint topLeft, const QFont &font, const QString &text);
 
+// A line to write on, drawn as a label of underscores as designed. A screen reader calls it a rule
+// instead of reading it out underscore by underscore.
+QLabel *rule(QWidget *window, const char *name, QPoint topLeft, const QFont &font, int length);
+
 // A push button in the window's font.
 QPushButton *button(QWidget *window, const char *name, const QString &caption, QRect place);
 

@@ -22,10 +22,11 @@ TForm4::TForm4()
     const QFont fontE = Design::comicSans(16, true);
     const QFont fontF = Design::comicSans(13);
     using Design::label;
+    using Design::rule;
     Label4 = label(this, "Label4", {247, 56}, fontE, QStringLiteral("студент 2-го курса "));
-    Label8 = label(this, "Label8", {175, 29}, fontF, QString(40, QLatin1Char('_')));
-    Label7 = label(this, "Label7", {199, 85}, fontE, QString(26, QLatin1Char('_')));
-    Label6 = label(this, "Label6", {199, 133}, fontE, QString(26, QLatin1Char('_')));
+    Label8 = rule(this, "Label8", {175, 29}, fontF, 40);
+    Label7 = rule(this, "Label7", {199, 85}, fontE, 26);
+    Label6 = rule(this, "Label6", {199, 133}, fontE, 26);
     Label3 = label(this, "Label3", {231, 120}, fontE, QStringLiteral("E-mail: ") + credits.developerEmail);
     Label1 = label(this, "Label1", {176, 8}, fontC, credits.developerName);
     Label2 = label(this, "Label2", {231, 80}, fontE, QStringLiteral("специальности ВТ и ПО"));
@@ -40,9 +41,6 @@ TForm4::TForm4()
     Button1 = Design::button(this, "Button1", QStringLiteral("Ок"), {288, 192, 75, 25});
 
     Image1->setAccessibleName(QStringLiteral("Фотография разработчика"));
-    // A screen reader would read the rules out underscore by underscore.
-    for (QLabel *rule : {Label8, Label7, Label6})
-        rule->setAccessibleName(QStringLiteral("Черта"));
 
     connect(Button1, &QPushButton::clicked, this, ErrorReport::handler(this, &TForm4::Button1Click));
 }
