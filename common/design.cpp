@@ -85,14 +85,12 @@ QLabel *Design::label(QWidget *window, const char *name, QPoint topLeft, const Q
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A stand-in face with a taller ascent or a line gap would push its text down and its box into
     // the labels below, which cover or are covered: the text sits on the design's baseline and the
-    // box ends below its descent.
-    // (Margins beyond the box are taken as they are only when the safe area does not bound them.)
+    // box ends below its descent. (Negative margins hold only where the safe area does not bound
+    // them.)
     label->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
-    const int drop = qMax(0, baselineDrop(font));
-    label->setContentsMargins(0, -drop, 0, 0);
     const QFontMetricsF metrics(font);
-    const int lineBox = qCeil(metrics.ascent() + metrics.descent()) - drop;
-    label->setContentsMargins(0, -drop, 0, -qMax(0, label->sizeHint().height() - lineBox));
+    const int lineGap = label->sizeHint().height() - qCeil(metrics.ascent() + metrics.descent());
+    label->setContentsMargins(0, -qMax(0, baselineDrop(font)), 0, -qMax(0, lineGap));
     label->move(topLeft);
     label->adjustSize();
     return label;
