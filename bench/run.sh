@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-5}
 . "$root/scripts/locale.sh"
 bash "$root/scripts/install-deps.sh" --tests
-bash "$root/scripts/build.sh" veloris bench_startup bench_floor bench_navigation bench_testreader
+bash "$root/scripts/build.sh" veloris bench_startup bench_floor bench_navigation bench_testreader bench_screenwatch
 . "$root/scripts/session.sh"
 
 echo "== machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'), $(date -u '+%Y-%m-%d %H:%M UTC')"
@@ -16,7 +16,7 @@ bash "$root/bench/startup.sh" "$runs" || echo "(the start-up part failed)"
 
 echo "== page change: program (bench_navigation) against the floor (bench_floor --navigate)"
 cd "$root/build"
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$root/bench/figures.sh"
 program=()
 floor=()
 handler=()
@@ -34,7 +34,7 @@ done
 p=$(printf '%s\n' "${program[@]}" | median)
 f=$(printf '%s\n' "${floor[@]}" | median)
 echo "medians of $runs runs: selection to page loaded: program $p ms, floor $f ms," \
-  "ratio $(awk -v a="$p" -v b="$f" 'BEGIN { printf "%.2f", a / b }') (goal <= 1.05)"
+  "ratio $(ratio "$p" "$f") (goal <= 1.05)"
 echo "holding Down through the tree: longest key press $(printf '%s\n' "${handler[@]}" | median) ms (goal < 2)," \
   "longest event-loop stall $(printf '%s\n' "${stall[@]}" | median) ms (medians of the runs' longest)"
 

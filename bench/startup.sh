@@ -44,7 +44,7 @@ at_rest() {
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$root/bench/figures.sh"
 
 cd "$root/build"
 results=$(mktemp)
@@ -74,10 +74,13 @@ for run in $(seq 0 "$runs"); do
     echo "$figures" >>"$results"
 done
 
+if [ ! -s "$results" ]; then
+  echo "no run gave all its figures" >&2
+  exit 1
+fi
 column() { awk -v c="$1" '{ print $c }' "$results" | median; }
 paint=$(column 1); page=$(column 2); pss=$(column 3); floor_page=$(column 4); floor_pss=$(column 5)
 floor_paint=$(column 6)
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "medians of $runs runs:"
 echo "  start-up to page \"1\" loaded: program $page ms, floor $floor_page ms, ratio $(ratio "$page" "$floor_page") (goal <= 0.90)"
 echo "  first window painted, on the screen: program's splash $paint ms, floor's page $floor_paint ms," \
