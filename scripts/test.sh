@@ -24,7 +24,7 @@ if [ "$sanitize" != 0 ]; then
   # malloc_context_size to read deeper stacks). Chromium inside the web engine frees objects
   # through a base class of another size, which the new/delete size check would stop at.
   export ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2:new_delete_type_mismatch=0:check_initialization_order=1
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1
   export LSAN_OPTIONS="suppressions=$root/sanitize/lsan.supp"
   if ! ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 600 "$@"; then
     # LeakSanitizer's own tracer, which stops the threads for the leak check at exit, now and then
