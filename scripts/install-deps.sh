@@ -9,7 +9,8 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev
   # the benchmarks' screen watcher (bench/screenwatch.cpp)
   libx11-dev
-  # run: MP3 playback through GStreamer, JPEG, desktop "open"
+  # run (the Debian package declares the same, packaging/CMakeLists.txt): MP3 playback through
+  # GStreamer, JPEG, desktop "open"
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libqt6multimedia6 xdg-utils
   # run: fonts with Cyrillic that stand in for the design's Windows faces (common/design.cpp):
