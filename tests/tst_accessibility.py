@@ -85,11 +85,12 @@ def root_captions():
 
 
 def captions_with_group_open(group):
-    """The entries a tree shows with only the root entry at that index opened."""
-    toc = table_of_contents()
+    """The entries a tree shows with only the group-th root entry (from 0) opened."""
     shown = []
-    for index, (level, caption) in enumerate(toc):
-        if level == 0 or (level == 1 and max(i for i in range(index) if toc[i][0] == 0) == group):
+    root = -1
+    for level, caption in table_of_contents():
+        root += level == 0
+        if level == 0 or (level == 1 and root == group):
             shown.append(caption)
     return shown
 
@@ -333,7 +334,7 @@ def check_keys_and_marks(program, frame, bar, tree, view):
     # Opening a group makes the tree's entries anew.
     wait_for(lambda: has(entries()[2], pyatspi.STATE_EXPANDED), "\"%s\" to read as open" % name)
     expected = captions_with_group_open(2)
-    wait_for(lambda: [e.name for e in entries()] == expected, "the tree to list the group's %d entries" % (len(expected) - 9))
+    wait_for(lambda: [e.name for e in entries()] == expected, "the tree to list the group's %d entries" % (len(expected) - len(root_captions())))
     program.click(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Войти"))
     wait_for(lambda: has(children(bar)[1], pyatspi.STATE_SENSITIVE), "\"Вид\" to become available")
     print("PASS the arrows move to \"%s\" and open \"%s\"; \"Войти\" makes \"Вид\" available"
