@@ -8,12 +8,12 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(testreader scoreconversion)
-[ -x "$root/build/fuzz/fuzz_scoreconversion" ] || bash "$root/fuzz/build.sh"
 artifacts="$root/build/fuzz/artifacts"
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for target in "${targets[@]}"; do
+  [ -x "$root/build/fuzz/fuzz_$target" ] || bash "$root/fuzz/build.sh"
   corpus="$work/$target"
   mkdir "$corpus"
   cp "$root/fuzz/corpus/$target/"* "$corpus/"
