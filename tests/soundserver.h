@@ -9,15 +9,14 @@
 
 namespace TestSupport {
 
-// "playing", "corked" (paused) or "none".
-inline QString streamState()
+// "playing", "corked" (paused) or "none", for the stream of the given process (this one by default).
+inline QString streamState(qint64 pid = QCoreApplication::applicationPid())
 {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
     if (!pactl.waitForFinished(5000))
         return QStringLiteral("no answer");
     const QString out = QString::fromUtf8(pactl.readAllStandardOutput());
-    const qint64 pid = QCoreApplication::applicationPid();
     const QStringList inputs = out.split(QStringLiteral("Sink Input #"), Qt::SkipEmptyParts);
     for (const QString &input : inputs) {
         if (!input.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)))

@@ -2,6 +2,8 @@
 // apt, and started from its desktop entry as the desktop's application menu starts it, honouring
 // the entry's Exec and Path keys (gio launch).
 
+#include "soundserver.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -216,13 +218,6 @@ public:
 
     QString procLink(const char *name) const { return QFile::symLinkTarget(QStringLiteral("/proc/%1/%2").arg(m_pid).arg(QLatin1String(name))); }
 
-    // Whether the program's melody reaches the sound server as a stream of its own.
-    bool playsMusic() const
-    {
-        return run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")})
-            .output.contains(QStringLiteral("application.process.id = \"%1\"").arg(m_pid));
-    }
-
     void click(QPoint at) const
     {
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QStringLiteral("0"), QStringLiteral("0")});
@@ -295,9 +290,10 @@ private:
         QCOMPARE(xdotool({QStringLiteral("getwindowname"), program.window()}), MainTitle);
         QCOMPARE(program.procLink("exe"), programFolder + QStringLiteral("/veloris"));
         QCOMPARE(program.procLink("cwd"), programFolder);
-        // The start-up melody, found under the working directory, plays.
+        // The start-up melody, found under the working directory, reaches the sound server as a
+        // stream of its own and plays.
         if (!QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(program.playsMusic(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(TestSupport::streamState(program.pid()), QStringLiteral("playing"), 10000);
 
         // A student presses "Войти" once the splash has faded in (25 ticks of 100 ms); a click that
         // comes before the window takes input is made again.
