@@ -23,12 +23,6 @@
 
 #include <sys/stat.h>
 
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
-
 namespace {
 
 enum class Fault {
@@ -91,41 +85,6 @@ bool writeLongLine(const QString &path, const QByteArray &head, char filler, con
     return file.write(tail) == tail.size();
 }
 
-// Ends the process, naming the case, when a case does not finish in time: a hang shows as a
-// failure, not as a test run that never ends.
-class Watchdog
-{
-public:
-    Watchdog(const QByteArray &name, int seconds)
-        : m_thread([this, name, seconds] {
-            std::unique_lock lock(m_mutex);
-            if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
-                std::fprintf(stderr, "FAIL: the case \"%s\" did not finish within %d s: the program hangs\n",
-                             name.constData(), seconds);
-                std::fflush(stderr);
-                std::_Exit(3);
-            }
-        })
-    {
-    }
-
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
-
 // Notes the text of every message box that comes up and answers it with Return, as the student does.
 class MessageLog : public QObject
 {
@@ -159,6 +118,15 @@ private:
 class TestBadContent : public QObject
 {
     Q_OBJECT
+
+public:
+    TestBadContent()
+    {
+        // The test library ends the program, naming the case, when one case runs for longer: a
+        // hang shows as a failure, not as a test run that never ends.
+        if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+            qputenv("QTEST_FUNCTION_TIMEOUT", "120000");
+    }
 
 private:
     QTemporaryDir m_root;
@@ -336,7 +304,6 @@ private slots:
         QFETCH(bool, cyrillic);
         QFETCH(QStringList, messages);
         QFETCH(QString, shows);
-        Watchdog watchdog(QTest::currentDataTag(), 120);
 
         const QString base = (cyrillic ? QStringLiteral("Учебник по праву %1") : QStringLiteral("case %1")).arg(++m_case);
         const QString folder = makeContent(base, file, Fault(fault));
