@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
@@ -45,6 +46,50 @@ inline void addReferenceShortcutRows()
     QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << QStringLiteral("Form5");
     QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << QStringLiteral("Form2");
     QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier) << QStringLiteral("Form4");
+}
+
+// Runs xdotool on the tests' X display, or on the given one, and returns what it printed on its
+// output channel. `ok`, when given, tells whether it ended in time with exit code 0.
+inline QString xdotool(const QStringList &args, bool *ok = nullptr, const QString &display = {})
+{
+    QProcess tool;
+    if (!display.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        tool.setProcessEnvironment(env);
+    }
+    tool.start(QStringLiteral("xdotool"), args);
+    const bool ended = tool.waitForFinished(15000);
+    if (ok)
+        *ok = ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// Keys typed through the X server into whichever window has the focus, as a student types them.
+// Returns whether xdotool took them.
+inline bool pressKey(const QString &keys)
+{
+    bool ok = false;
+    xdotool({QStringLiteral("key"), keys}, &ok);
+    return ok;
+}
+
+// A left click through the X server at a point of the widget (its centre by default), in screen
+// pixels at any scale. The pointer is on the point before the button goes down, and rests there
+// `pauseMs` first. Returns whether xdotool did both.
+inline bool click(QWidget *widget, QPoint at = {-1, -1}, int pauseMs = 0)
+{
+    const QPoint local = at.x() < 0 ? widget->rect().center() : at;
+    const QPointF native = QPointF(widget->mapToGlobal(local)) * widget->devicePixelRatioF();
+    bool moved = false;
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(qRound(native.x())),
+             QString::number(qRound(native.y()))},
+            &moved);
+    if (pauseMs > 0)
+        QTest::qWait(pauseMs);
+    bool clicked = false;
+    xdotool({QStringLiteral("click"), QStringLiteral("1")}, &clicked);
+    return moved && clicked;
 }
 
 inline void activate(QWidget *window)

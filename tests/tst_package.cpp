@@ -3,6 +3,7 @@
 // the entry's Exec and Path keys (gio launch).
 
 #include "soundserver.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <csignal>
+
+using TestSupport::xdotool;
 
 namespace {
 
@@ -113,16 +116,6 @@ QMap<QString, QString> desktopEntry(const QString &path)
             keys.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
     }
     return keys;
-}
-
-// What xdotool printed on its output channel; its complaints about windows that went away while
-// it looked are left out.
-QString xdotool(const QStringList &args)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    tool.waitForFinished(15000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
 bool isRunning(qint64 pid)

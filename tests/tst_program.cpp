@@ -1,6 +1,8 @@
 // The program as a student starts it: the real executable, its windows found and driven from
 // outside through the X server with xdotool.
 
+#include "testsupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -56,16 +58,7 @@ public:
     }
 
     // Runs xdotool on the program's display and returns what it printed.
-    QString xdotool(const QStringList &args, int timeoutMs = 15000) const
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral("xdotool"), args);
-        tool.waitForFinished(timeoutMs);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
+    QString xdotool(const QStringList &args) const { return TestSupport::xdotool(args, nullptr, m_display); }
 
     // The program's visible windows whose title matches.
     QString findWindow(const QString &titlePattern) const
