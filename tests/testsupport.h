@@ -92,6 +92,49 @@ inline bool click(QWidget *widget, QPoint at = {-1, -1}, int pauseMs = 0)
     return moved && clicked;
 }
 
+// The first visible window that `xdotool search` finds with the given conditions, or an empty string.
+inline QString findWindow(const QStringList &conditions, const QString &display = {})
+{
+    return xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + conditions, nullptr, display)
+        .section(QLatin1Char('\n'), 0, 0);
+}
+
+// The window as findWindow() gives it, once it shows within the time; an empty string if it does not.
+inline QString waitForWindow(const QStringList &conditions, int timeoutMs = 20000, const QString &display = {})
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const QString id = findWindow(conditions, display);
+        if (!id.isEmpty())
+            return id;
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+// Alt+F4 into the given window, or to whichever has the focus. The program may end on the key
+// press; xdotool, finding the window gone, may stop before it lets the keys go, and a held
+// Alt+F4 would end the next program that takes the focus.
+inline void typeAltF4(const QString &window = {}, const QString &display = {})
+{
+    if (window.isEmpty())
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}, nullptr, display);
+    else
+        xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")}, nullptr, display);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("alt+F4")}, nullptr, display);
+}
+
+// Alt+F4 as a student types it into the window: with a window manager, the manager's close of
+// the active window; without one, the program's own shortcut.
+inline void pressAltF4(const QString &window, bool windowManager = false, const QString &display = {})
+{
+    xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QStringLiteral("--sync"), window},
+            nullptr, display);
+    QTest::qWait(300);
+    typeAltF4(windowManager ? QString() : window, display);
+}
+
 inline void activate(QWidget *window)
 {
     window->show();

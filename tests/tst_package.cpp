@@ -182,13 +182,8 @@ public:
         gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), entry});
         m_launched = gio.waitForFinished(30000) && gio.exitStatus() == QProcess::NormalExit && gio.exitCode() == 0;
 
-        QElapsedTimer clock;
-        clock.start();
-        while (m_launched && m_window.isEmpty() && clock.elapsed() < 30000) {
-            QTest::qWait(200);
-            m_window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("Велорис")})
-                           .section(QLatin1Char('\n'), 0, 0);
-        }
+        if (m_launched)
+            m_window = TestSupport::waitForWindow({QStringLiteral("--name"), QStringLiteral("Велорис")}, 30000);
         if (!m_window.isEmpty())
             m_pid = xdotool({QStringLiteral("getwindowpid"), m_window}).toLongLong();
     }
@@ -220,12 +215,7 @@ public:
 
     bool endsByAltF4() const
     {
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
-        QTest::qWait(300);
-        xdotool({QStringLiteral("key"), QStringLiteral("--window"), m_window, QStringLiteral("alt+F4")});
-        // The program ends on the key press; xdotool, finding the window gone, may stop before it
-        // lets the keys go, and a held Alt+F4 would end the next program that takes the focus.
-        xdotool({QStringLiteral("keyup"), QStringLiteral("alt+F4")});
+        TestSupport::pressAltF4(m_window);
         QElapsedTimer clock;
         clock.start();
         while (isRunning(m_pid) && clock.elapsed() < 15000)
