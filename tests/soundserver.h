@@ -1,13 +1,24 @@
 #pragma once
 
-// What the sound server that the test command starts says of this program's stream.
+// This program's music: the player under the main window's melody, and what the sound server that
+// the test command starts says of the stream.
+
+#include "app/Unit1.h"
+#include "music/qtaudiobackend.h"
 
 #include <QCoreApplication>
+#include <QMediaPlayer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 namespace TestSupport {
+
+// The Qt player that plays the main window's melody.
+inline QMediaPlayer *qtPlayer()
+{
+    return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend())->mediaPlayer();
+}
 
 // "playing", "corked" (paused) or "none", for the stream of the given process (this one by default).
 inline QString streamState(qint64 pid = QCoreApplication::applicationPid())

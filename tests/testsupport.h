@@ -6,10 +6,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTest>
 #include <QWebEngineView>
+
+#include <sys/stat.h>
 
 namespace TestSupport {
 
@@ -29,6 +33,33 @@ inline QVariant evaluate(QWebEngineView *view, const QString &script)
     if (!done)
         qWarning("JavaScript gave no result in time: %s", qPrintable(script));
     return result;
+}
+
+// Text as the content's files hold it: in Windows-1251.
+inline QByteArray cp1251(const QString &text)
+{
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+// Whether the file now holds exactly these bytes.
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A named pipe in place of a content file: opening it for reading waits for a writer that never comes.
+inline bool makeFifo(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+}
+
+// Two symbolic links, the path and the path with ".other", each pointing at the other.
+inline bool makeLinkLoop(const QString &path)
+{
+    const QString other = path + QStringLiteral(".other");
+    return QFile::link(other, path) && QFile::link(path, other);
 }
 
 inline QString pageName(QWebEngineView *view)

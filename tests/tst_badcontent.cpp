@@ -8,9 +8,9 @@
 
 #include "app/Unit1.h"
 #include "app/windowset.h"
-#include "music/qtaudiobackend.h"
 #include "reference/Unit5.h"
 #include "selftest/Unit3.h"
+#include "soundserver.h"
 #include "testsupport.h"
 
 #include <QLabel>
@@ -21,7 +21,11 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
+using TestSupport::cp1251;
+using TestSupport::makeFifo;
+using TestSupport::makeLinkLoop;
+using TestSupport::qtPlayer;
+using TestSupport::writeFile;
 
 namespace {
 
@@ -46,12 +50,6 @@ const QString PageTitle = QStringLiteral("Страница 1");
 const QString GuideTitle = QStringLiteral("Руководство");
 const QString FirstQuestion = QStringLiteral("Сколько членов в Совете Безопасности ООН?");
 
-QByteArray cp1251(const QString &text)
-{
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
-}
-
 QByteArray block(const QString &question)
 {
     return cp1251(question + QStringLiteral("\r\n5\r\n0\r\n15\r\n1\r\n10\r\n0\r\n21\r\n0\r\n"));
@@ -63,12 +61,6 @@ QByteArray page(const QString &title)
                           "<body><h1>%1</h1></body></html>")
         .arg(title)
         .toUtf8();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // A file with one line of `LongLine` bytes of `filler` between `head` and `tail`, written in pieces.
@@ -169,10 +161,10 @@ private:
             made = QDir().mkdir(target);
             break;
         case Fault::Fifo:
-            made = ::mkfifo(QFile::encodeName(target).constData(), 0644) == 0;
+            made = makeFifo(target);
             break;
         case Fault::LinkLoop:
-            made = QFile::link(target + QStringLiteral(".other"), target) && QFile::link(target, target + QStringLiteral(".other"));
+            made = makeLinkLoop(target);
             break;
         case Fault::Empty:
             made = writeFile(target, {});
@@ -230,11 +222,6 @@ private:
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), path == QStringLiteral("/htdoc/1") ? PageTitle : GuideTitle, 10000);
         else
             QVERIFY2(view->title() != PageTitle && view->title() != GuideTitle, qPrintable(view->title()));
-    }
-
-    static QMediaPlayer *qtPlayer()
-    {
-        return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend())->mediaPlayer();
     }
 
 private slots:

@@ -32,14 +32,15 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
 
+using TestSupport::makeFifo;
+using TestSupport::makeLinkLoop;
 using TestSupport::pressKey;
+using TestSupport::writeFile;
 using TestSupport::xdotool;
 
 namespace {
@@ -613,12 +614,6 @@ QByteArray pageWithScript(const QString &title, const QString &script)
         .toUtf8();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 class TestSoak : public QObject
@@ -669,7 +664,6 @@ private:
         QByteArray binary;
         for (int i = 0; i < 4096; ++i)
             binary.append(char((i * 131) % 256));
-        const QString loop = htdoc + QStringLiteral("14");
         for (const QString &page : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
                                     QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
                                     QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"),
@@ -694,8 +688,7 @@ private:
             && writeFile(htdoc + QStringLiteral("10"),
                          pageWithScript(QStringLiteral("Наружу"), QStringLiteral("location.href = 'file:///etc/hostname';")))
             && QDir().mkdir(htdoc + QStringLiteral("12"))
-            && ::mkfifo(QFile::encodeName(htdoc + QStringLiteral("13")).constData(), 0644) == 0
-            && QFile::link(loop + QStringLiteral(".other"), loop) && QFile::link(loop, loop + QStringLiteral(".other"));
+            && makeFifo(htdoc + QStringLiteral("13")) && makeLinkLoop(htdoc + QStringLiteral("14"));
     }
 
 private slots:
