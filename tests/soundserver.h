@@ -1,23 +1,33 @@
 #pragma once
 
-// What the sound server that the test command starts says of this program's stream.
+// This program's music: the player under the main window's melody, and what the sound server that
+// the test command starts says of the stream.
+
+#include "app/Unit1.h"
+#include "music/qtaudiobackend.h"
 
 #include <QCoreApplication>
+#include <QMediaPlayer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 namespace TestSupport {
 
-// "playing", "corked" (paused) or "none".
-inline QString streamState()
+// The Qt player that plays the main window's melody.
+inline QMediaPlayer *qtPlayer()
+{
+    return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend())->mediaPlayer();
+}
+
+// "playing", "corked" (paused) or "none", for the stream of the given process (this one by default).
+inline QString streamState(qint64 pid = QCoreApplication::applicationPid())
 {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
     if (!pactl.waitForFinished(5000))
         return QStringLiteral("no answer");
     const QString out = QString::fromUtf8(pactl.readAllStandardOutput());
-    const qint64 pid = QCoreApplication::applicationPid();
     const QStringList inputs = out.split(QStringLiteral("Sink Input #"), Qt::SkipEmptyParts);
     for (const QString &input : inputs) {
         if (!input.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)))

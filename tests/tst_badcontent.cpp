@@ -8,9 +8,9 @@
 
 #include "app/Unit1.h"
 #include "app/windowset.h"
-#include "music/qtaudiobackend.h"
 #include "reference/Unit5.h"
 #include "selftest/Unit3.h"
+#include "soundserver.h"
 #include "testsupport.h"
 
 #include <QLabel>
@@ -21,13 +21,11 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
+using TestSupport::cp1251;
+using TestSupport::makeFifo;
+using TestSupport::makeLinkLoop;
+using TestSupport::qtPlayer;
+using TestSupport::writeFile;
 
 namespace {
 
@@ -52,12 +50,6 @@ const QString PageTitle = QStringLiteral("Страница 1");
 const QString GuideTitle = QStringLiteral("Руководство");
 const QString FirstQuestion = QStringLiteral("Сколько членов в Совете Безопасности ООН?");
 
-QByteArray cp1251(const QString &text)
-{
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
-}
-
 QByteArray block(const QString &question)
 {
     return cp1251(question + QStringLiteral("\r\n5\r\n0\r\n15\r\n1\r\n10\r\n0\r\n21\r\n0\r\n"));
@@ -69,12 +61,6 @@ QByteArray page(const QString &title)
                           "<body><h1>%1</h1></body></html>")
         .arg(title)
         .toUtf8();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // A file with one line of `LongLine` bytes of `filler` between `head` and `tail`, written in pieces.
@@ -90,41 +76,6 @@ bool writeLongLine(const QString &path, const QByteArray &head, char filler, con
     }
     return file.write(tail) == tail.size();
 }
-
-// Ends the process, naming the case, when a case does not finish in time: a hang shows as a
-// failure, not as a test run that never ends.
-class Watchdog
-{
-public:
-    Watchdog(const QByteArray &name, int seconds)
-        : m_thread([this, name, seconds] {
-            std::unique_lock lock(m_mutex);
-            if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
-                std::fprintf(stderr, "FAIL: the case \"%s\" did not finish within %d s: the program hangs\n",
-                             name.constData(), seconds);
-                std::fflush(stderr);
-                std::_Exit(3);
-            }
-        })
-    {
-    }
-
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
 
 // Notes the text of every message box that comes up and answers it with Return, as the student does.
 class MessageLog : public QObject
@@ -159,6 +110,15 @@ private:
 class TestBadContent : public QObject
 {
     Q_OBJECT
+
+public:
+    TestBadContent()
+    {
+        // The test library ends the program, naming the case, when one case runs for longer: a
+        // hang shows as a failure, not as a test run that never ends.
+        if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+            qputenv("QTEST_FUNCTION_TIMEOUT", "120000");
+    }
 
 private:
     QTemporaryDir m_root;
@@ -201,10 +161,10 @@ private:
             made = QDir().mkdir(target);
             break;
         case Fault::Fifo:
-            made = ::mkfifo(QFile::encodeName(target).constData(), 0644) == 0;
+            made = makeFifo(target);
             break;
         case Fault::LinkLoop:
-            made = QFile::link(target + QStringLiteral(".other"), target) && QFile::link(target, target + QStringLiteral(".other"));
+            made = makeLinkLoop(target);
             break;
         case Fault::Empty:
             made = writeFile(target, {});
@@ -262,11 +222,6 @@ private:
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), path == QStringLiteral("/htdoc/1") ? PageTitle : GuideTitle, 10000);
         else
             QVERIFY2(view->title() != PageTitle && view->title() != GuideTitle, qPrintable(view->title()));
-    }
-
-    static QMediaPlayer *qtPlayer()
-    {
-        return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend())->mediaPlayer();
     }
 
 private slots:
@@ -336,7 +291,6 @@ private slots:
         QFETCH(bool, cyrillic);
         QFETCH(QStringList, messages);
         QFETCH(QString, shows);
-        Watchdog watchdog(QTest::currentDataTag(), 120);
 
         const QString base = (cyrillic ? QStringLiteral("Учебник по праву %1") : QStringLiteral("case %1")).arg(++m_case);
         const QString folder = makeContent(base, file, Fault(fault));

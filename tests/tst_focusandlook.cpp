@@ -9,41 +9,16 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 
+using TestSupport::click;
 using TestSupport::evaluate;
 using TestSupport::pageName;
+using TestSupport::pressKey;
 
 namespace {
-
-// Sends keys or mouse actions through the X server, as a student's keyboard and mouse do.
-void xdotool(const QStringList &args)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    QVERIFY(tool.waitForFinished(15000));
-    QCOMPARE(tool.exitCode(), 0);
-}
-
-void pressKey(const QString &key)
-{
-    xdotool({QStringLiteral("key"), key});
-}
-
-void clickAt(QPoint global)
-{
-    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-    QTest::qWait(100);
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-}
-
-QPoint centreOf(QWidget *widget)
-{
-    return widget->mapToGlobal(widget->rect().center());
-}
 
 // Which of the main window's three controls holds the keyboard focus.
 QString focusedControl()
@@ -93,7 +68,7 @@ private:
     void tabsGo(const QString &key, const QStringList &expected)
     {
         for (const QString &control : expected) {
-            pressKey(key);
+            QVERIFY(pressKey(key));
             QTRY_COMPARE_WITH_TIMEOUT(focusedControl(), control, 5000);
         }
     }
@@ -134,18 +109,18 @@ private slots:
     void enter_leavesTheFocusInTheTree_thePageAtItsTop_andDownLoadsPage2()
     {
         QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));
-        pressKey(QStringLiteral("Down"));
+        QVERIFY(pressKey(QStringLiteral("Down")));
         waitForPage(QStringLiteral("2"));
-        pressKey(QStringLiteral("Up"));
+        QVERIFY(pressKey(QStringLiteral("Up")));
         waitForPage(QStringLiteral("1"));
         QVERIFY(evaluate(Form1->WebBrowser1, QStringLiteral("document.links.length")).toInt() > 0);
-        clickAt(centreOf(Form1->Button1));
+        QVERIFY(click(Form1->Button1, Form1->Button1->rect().center(), 100));
         QTRY_VERIFY(!Form1->Button1->isVisible());
         QTRY_COMPARE(focusedControl(), QStringLiteral("TreeView1"));
         QTest::qWait(300);
         QCOMPARE(evaluate(Form1->WebBrowser1, QStringLiteral("window.scrollY")).toInt(), 0);
         QCOMPARE(evaluate(Form1->WebBrowser1, QStringLiteral("document.activeElement === document.body")).toBool(), true);
-        pressKey(QStringLiteral("Down"));
+        QVERIFY(pressKey(QStringLiteral("Down")));
         waitForPage(QStringLiteral("2"));
         QCOMPARE(Form1->TreeView1->absoluteIndex(Form1->TreeView1->currentItem()), 1);
     }
@@ -153,7 +128,7 @@ private slots:
     void reading_tabAndShiftTab_skipTheHiddenButton()
     {
         QDir::setCurrent(m_content.path());
-        pressKey(QStringLiteral("Up"));
+        QVERIFY(pressKey(QStringLiteral("Up")));
         waitForPage(QStringLiteral("1"));
         QCOMPARE(focusedControl(), QStringLiteral("TreeView1"));
         tabsGo(QStringLiteral("Tab"), {QStringLiteral("WebBrowser1"), QStringLiteral("TreeView1")});
@@ -182,10 +157,10 @@ private slots:
     // place. "Аврелин" carries its tick.
     void menuItemsWithoutTheirMark_showNothingInItsPlace()
     {
-        clickAt(Form1->MainMenu1->mapToGlobal(Form1->MainMenu1->actionGeometry(Form1->N13->menuAction()).center()));
+        QVERIFY(click(Form1->MainMenu1, Form1->MainMenu1->actionGeometry(Form1->N13->menuAction()).center(), 100));
         QTRY_VERIFY(Form1->N13->isVisible());
         QMenu *choose = Form1->N15;
-        clickAt(Form1->N13->mapToGlobal(Form1->N13->actionGeometry(choose->menuAction()).center()));
+        QVERIFY(click(Form1->N13, Form1->N13->actionGeometry(choose->menuAction()).center(), 100));
         QTRY_VERIFY(choose->isVisible());
         QTest::qWait(300);
 
@@ -202,8 +177,8 @@ private slots:
         const QImage tick = markPlace(choose, Form1->N16);
         QVERIFY(pixelsUnlike(tick, tick.pixel(0, 0)) > 10);
 
-        pressKey(QStringLiteral("Escape"));
-        pressKey(QStringLiteral("Escape"));
+        QVERIFY(pressKey(QStringLiteral("Escape")));
+        QVERIFY(pressKey(QStringLiteral("Escape")));
         QTRY_VERIFY(!Form1->N13->isVisible());
     }
 };

@@ -3,7 +3,6 @@
 
 #include "app/Unit1.h"
 #include "app/windowset.h"
-#include "music/qtaudiobackend.h"
 #include "soundserver.h"
 #include "testsupport.h"
 
@@ -15,15 +14,11 @@
 #include <QTemporaryDir>
 
 using TestSupport::ModalWatch;
+using TestSupport::qtPlayer;
 using TestSupport::streamState;
 using Notice = MediaPlayer::Notice;
 
 namespace {
-
-QMediaPlayer *qtPlayer()
-{
-    return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend())->mediaPlayer();
-}
 
 qint64 position()
 {

@@ -2,6 +2,9 @@
 // apt, and started from its desktop entry as the desktop's application menu starts it, honouring
 // the entry's Exec and Path keys (gio launch).
 
+#include "soundserver.h"
+#include "testsupport.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -17,6 +20,8 @@
 #include <QTest>
 
 #include <csignal>
+
+using TestSupport::xdotool;
 
 namespace {
 
@@ -113,16 +118,6 @@ QMap<QString, QString> desktopEntry(const QString &path)
     return keys;
 }
 
-// What xdotool printed on its output channel; its complaints about windows that went away while
-// it looked are left out.
-QString xdotool(const QStringList &args)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    tool.waitForFinished(15000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
 bool isRunning(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -187,13 +182,8 @@ public:
         gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), entry});
         m_launched = gio.waitForFinished(30000) && gio.exitStatus() == QProcess::NormalExit && gio.exitCode() == 0;
 
-        QElapsedTimer clock;
-        clock.start();
-        while (m_launched && m_window.isEmpty() && clock.elapsed() < 30000) {
-            QTest::qWait(200);
-            m_window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("Велорис")})
-                           .section(QLatin1Char('\n'), 0, 0);
-        }
+        if (m_launched)
+            m_window = TestSupport::waitForWindow({QStringLiteral("--name"), QStringLiteral("Велорис")}, 30000);
         if (!m_window.isEmpty())
             m_pid = xdotool({QStringLiteral("getwindowpid"), m_window}).toLongLong();
     }
@@ -216,13 +206,6 @@ public:
 
     QString procLink(const char *name) const { return QFile::symLinkTarget(QStringLiteral("/proc/%1/%2").arg(m_pid).arg(QLatin1String(name))); }
 
-    // Whether the program's melody reaches the sound server as a stream of its own.
-    bool playsMusic() const
-    {
-        return run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")})
-            .output.contains(QStringLiteral("application.process.id = \"%1\"").arg(m_pid));
-    }
-
     void click(QPoint at) const
     {
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QStringLiteral("0"), QStringLiteral("0")});
@@ -232,12 +215,7 @@ public:
 
     bool endsByAltF4() const
     {
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
-        QTest::qWait(300);
-        xdotool({QStringLiteral("key"), QStringLiteral("--window"), m_window, QStringLiteral("alt+F4")});
-        // The program ends on the key press; xdotool, finding the window gone, may stop before it
-        // lets the keys go, and a held Alt+F4 would end the next program that takes the focus.
-        xdotool({QStringLiteral("keyup"), QStringLiteral("alt+F4")});
+        TestSupport::pressAltF4(m_window);
         QElapsedTimer clock;
         clock.start();
         while (isRunning(m_pid) && clock.elapsed() < 15000)
@@ -295,9 +273,10 @@ private:
         QCOMPARE(xdotool({QStringLiteral("getwindowname"), program.window()}), MainTitle);
         QCOMPARE(program.procLink("exe"), programFolder + QStringLiteral("/veloris"));
         QCOMPARE(program.procLink("cwd"), programFolder);
-        // The start-up melody, found under the working directory, plays.
+        // The start-up melody, found under the working directory, reaches the sound server as a
+        // stream of its own and plays.
         if (!QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(program.playsMusic(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(TestSupport::streamState(program.pid()), QStringLiteral("playing"), 10000);
 
         // A student presses "Войти" once the splash has faded in (25 ticks of 100 ms); a click that
         // comes before the window takes input is made again.

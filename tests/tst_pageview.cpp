@@ -13,8 +13,10 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+using TestSupport::cp1251;
 using TestSupport::evaluate;
 using TestSupport::pageName;
+using TestSupport::writeFile;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -24,13 +26,6 @@ QString pageHtml(const QString &title, const QString &charset, const QString &bo
     return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"%1\"><title>%2</title></head>\n"
                           "<body><h1>%2</h1>%3</body></html>\n")
         .arg(charset, title, body);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace
@@ -79,25 +74,24 @@ private slots:
         QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("pages")), m_dir.filePath(QStringLiteral("htdoc"))));
         m_startDir = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_dir.path()));
-        writeFile(secret(), pageHtml(QStringLiteral("Тайна"), QStringLiteral("utf-8"), {}).toUtf8());
+        QVERIFY(writeFile(secret(), pageHtml(QStringLiteral("Тайна"), QStringLiteral("utf-8"), {}).toUtf8()));
         QVERIFY(QFile::link(secret(), path(QStringLiteral("shortcut"))));
         for (int page = 1; page <= 8; ++page) {
             const QString next = QStringLiteral("<p><a id=\"next\" href=\"%1\">Далее</a></p>").arg(page + 1);
-            writeFile(path(QString::number(page)),
-                      pageHtml(QStringLiteral("Страница %1").arg(page), QStringLiteral("utf-8"), next).toUtf8());
+            QVERIFY(writeFile(path(QString::number(page)),
+                              pageHtml(QStringLiteral("Страница %1").arg(page), QStringLiteral("utf-8"), next).toUtf8()));
         }
-        QStringEncoder toCp1251("windows-1251");
-        writeFile(path(QStringLiteral("1251")),
-                  toCp1251(pageHtml(QStringLiteral("Право международных договоров"), QStringLiteral("windows-1251"),
-                                    QStringLiteral("<p>Венская конвенция 1969 года</p>"))));
+        QVERIFY(writeFile(path(QStringLiteral("1251")),
+                          cp1251(pageHtml(QStringLiteral("Право международных договоров"), QStringLiteral("windows-1251"),
+                                          QStringLiteral("<p>Венская конвенция 1969 года</p>")))));
         QImage picture(24, 16, QImage::Format_RGB32);
         picture.fill(Qt::darkBlue);
         QVERIFY(picture.save(path(QStringLiteral("emblem.png"))));
-        writeFile(path(QStringLiteral("50")),
-                  pageHtml(QStringLiteral("С картинкой"), QStringLiteral("utf-8"),
-                           QStringLiteral("<p><img id=\"pic\" src=\"emblem.png\"></p>"))
-                      .toUtf8());
-        writeFile(path(QStringLiteral("notes")), QByteArrayLiteral("Plain notes, not a page.\n"));
+        QVERIFY(writeFile(path(QStringLiteral("50")),
+                          pageHtml(QStringLiteral("С картинкой"), QStringLiteral("utf-8"),
+                                   QStringLiteral("<p><img id=\"pic\" src=\"emblem.png\"></p>"))
+                              .toUtf8()));
+        QVERIFY(writeFile(path(QStringLiteral("notes")), QByteArrayLiteral("Plain notes, not a page.\n")));
 
         m_view.reset(newContentView(nullptr));
         m_view->resize(713, 657);
@@ -225,7 +219,7 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QString, title);
         QFETCH(QString, shown);
-        writeFile(path(QStringLiteral("probe")), bytes);
+        QVERIFY(writeFile(path(QStringLiteral("probe")), bytes));
         QVERIFY(load(QStringLiteral("1")));
         QVERIFY(load(QStringLiteral("probe")));
         QCOMPARE(pageName(m_view.get()), QStringLiteral("probe"));
@@ -238,9 +232,9 @@ private slots:
     void pagesOwnMetaCharset_stillDecides()
     {
         // Text that decodes as UTF-8 and yet is declared Windows-1251 by the page.
-        writeFile(path(QStringLiteral("declared")),
-                  QByteArrayLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
-                                    "</head><body><h1>\xC3\xA9</h1></body></html>"));
+        QVERIFY(writeFile(path(QStringLiteral("declared")),
+                          QByteArrayLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
+                                            "</head><body><h1>\xC3\xA9</h1></body></html>")));
         QVERIFY(load(QStringLiteral("declared")));
         QCOMPARE(text(QStringLiteral("document.characterSet")).toLower(), QStringLiteral("windows-1251"));
         QCOMPARE(text(QStringLiteral("document.querySelector('h1').textContent")), QStringLiteral("Г©"));
@@ -299,12 +293,12 @@ private slots:
     {
         QFETCH(QString, call);
         QFETCH(QString, answers);
-        writeFile(path(QStringLiteral("dialogs")),
-                  QStringLiteral("<html><body><h1>start</h1><script>const got = [];"
-                                 "for (let i = 0; i < 200; ++i) { const a = %1; got.push(a === undefined ? 'u' : a === null ? 'n' : a); }"
-                                 "document.querySelector('h1').textContent = got.slice(0, 5).join();</script></body></html>")
-                      .arg(call)
-                      .toUtf8());
+        QVERIFY(writeFile(path(QStringLiteral("dialogs")),
+                          QStringLiteral("<html><body><h1>start</h1><script>const got = [];"
+                                         "for (let i = 0; i < 200; ++i) { const a = %1; got.push(a === undefined ? 'u' : a === null ? 'n' : a); }"
+                                         "document.querySelector('h1').textContent = got.slice(0, 5).join();</script></body></html>")
+                              .arg(call)
+                              .toUtf8()));
         int boxes = 0;
         QTimer student;
         connect(&student, &QTimer::timeout, this, [&] {
@@ -329,10 +323,10 @@ private slots:
 
     void pagesBox_shutsNothingOut_andGoesWithThePage()
     {
-        writeFile(path(QStringLiteral("asks")),
-                  QByteArrayLiteral("<html><head><title>Вопрос</title></head><body><h1>Вопрос</h1>"
-                                    "<script>setTimeout(() => { for (let i = 0; i < 9; ++i) alert('Ответ ' + i); }, 0)"
-                                    "</script></body></html>"));
+        QVERIFY(writeFile(path(QStringLiteral("asks")),
+                          QByteArrayLiteral("<html><head><title>Вопрос</title></head><body><h1>Вопрос</h1>"
+                                            "<script>setTimeout(() => { for (let i = 0; i < 9; ++i) alert('Ответ ' + i); }, 0)"
+                                            "</script></body></html>")));
         const auto openBox = [] {
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 if (qobject_cast<QMessageBox *>(window) && window->isVisible())
@@ -363,8 +357,8 @@ private slots:
 
     void endlessRunOfAlerts_leavesTheViewFreeForAnotherPage()
     {
-        writeFile(path(QStringLiteral("endless")),
-                  QByteArrayLiteral("<html><body><h1>start</h1><script>while (true) alert('x');</script></body></html>"));
+        QVERIFY(writeFile(path(QStringLiteral("endless")),
+                          QByteArrayLiteral("<html><body><h1>start</h1><script>while (true) alert('x');</script></body></html>")));
         int boxes = 0;
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&] {

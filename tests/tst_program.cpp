@@ -1,6 +1,8 @@
 // The program as a student starts it: the real executable, its windows found and driven from
 // outside through the X server with xdotool.
 
+#include "testsupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -56,36 +58,14 @@ public:
     }
 
     // Runs xdotool on the program's display and returns what it printed.
-    QString xdotool(const QStringList &args, int timeoutMs = 15000) const
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral("xdotool"), args);
-        tool.waitForFinished(timeoutMs);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
+    QString xdotool(const QStringList &args) const { return TestSupport::xdotool(args, nullptr, m_display); }
 
     // The program's visible windows whose title matches.
-    QString findWindow(const QString &titlePattern) const
-    {
-        return xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                        QString::number(m_process.processId()), QStringLiteral("--name"), titlePattern})
-            .section(QLatin1Char('\n'), 0, 0);
-    }
+    QString findWindow(const QString &titlePattern) const { return TestSupport::findWindow(ownWindows(titlePattern), m_display); }
 
-    QString waitForWindow(const QString &titlePattern, int timeoutMs = 20000) const
+    QString waitForWindow(const QString &titlePattern) const
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            const QString id = findWindow(titlePattern);
-            if (!id.isEmpty())
-                return id;
-            QTest::qWait(100);
-        }
-        return {};
+        return TestSupport::waitForWindow(ownWindows(titlePattern), 20000, m_display);
     }
 
     QString waitUntilGone(const QString &titlePattern, int timeoutMs = 20000) const
@@ -97,26 +77,8 @@ public:
         return findWindow(titlePattern);
     }
 
-    // Alt+F4 as a student types it into the window: with a window manager, the manager's close of
-    // the active window; without one, the program's own shortcut.
-    void pressAltF4(const QString &window, bool windowManager = false) const
-    {
-        xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        QTest::qWait(300);
-        typeAltF4(windowManager ? QString() : window);
-    }
-
-    // Alt+F4 into the given window, or to whichever has the focus. The program may end on the key
-    // press; xdotool, finding the window gone, may stop before it lets the keys go, and a held
-    // Alt+F4 would end the next program that takes the focus.
-    void typeAltF4(const QString &window = {}) const
-    {
-        if (window.isEmpty())
-            xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
-        else
-            xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
-        xdotool({QStringLiteral("keyup"), QStringLiteral("alt+F4")});
-    }
+    void pressAltF4(const QString &window, bool windowManager = false) const { TestSupport::pressAltF4(window, windowManager, m_display); }
+    void typeAltF4(const QString &window = {}) const { TestSupport::typeAltF4(window, m_display); }
 
     // Whether the program ends by itself, normally and with exit code 0.
     bool endsWithExitCodeZero()
@@ -146,6 +108,13 @@ public:
     QProcess &process() { return m_process; }
 
 private:
+    // The search conditions for the program's windows whose title matches.
+    QStringList ownWindows(const QString &titlePattern) const
+    {
+        return {QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(m_process.processId()), QStringLiteral("--name"),
+                titlePattern};
+    }
+
     QString m_display;
     QProcess m_process;
 };

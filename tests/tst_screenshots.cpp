@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -34,7 +33,9 @@
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
+using TestSupport::click;
 using TestSupport::ModalWatch;
+using TestSupport::pressKey;
 
 namespace {
 
@@ -43,32 +44,10 @@ int scale()
     return qEnvironmentVariableIntValue("VELORIS_SCREENSHOT_SCALE") == 2 ? 2 : 1;
 }
 
-void xdotool(const QStringList &args)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    tool.waitForFinished(15000);
-}
-
-// A left click through the X server at a point of the control (its centre by default).
-void click(QWidget *control, QPoint at = {-1, -1})
-{
-    const QPoint local = at.x() < 0 ? control->rect().center() : at;
-    const QPointF native = QPointF(control->mapToGlobal(local)) * control->devicePixelRatioF();
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(qRound(native.x())),
-             QString::number(qRound(native.y()))});
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-}
-
 // A radio button takes clicks on its circle and caption only.
 void choose(QRadioButton *answer)
 {
     click(answer, {answer->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) / 2, answer->height() / 2});
-}
-
-void key(const QString &keys)
-{
-    xdotool({QStringLiteral("key"), keys});
 }
 
 // The window as the screen shows it, frame included.
@@ -268,7 +247,7 @@ private slots:
     void testWindow_question_thenResult()
     {
         QVERIFY(QTest::qWaitForWindowActive(Form1));
-        key(QStringLiteral("ctrl+t"));
+        pressKey(QStringLiteral("ctrl+t"));
         QTRY_VERIFY_WITH_TIMEOUT(Form3->isVisible() && !Form3->Label1->text().isEmpty(), 10000);
         QVERIFY(QTest::qWaitForWindowActive(Form3));
         choose(Form3->RadioButton2);
@@ -342,7 +321,7 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(showsPage(Form5->WebBrowser1), 15000);
             take(modal, name);
         });
-        key(keys);
+        pressKey(keys);
         QTRY_VERIFY_WITH_TIMEOUT(watch.seen(), 20000);
     }
 
@@ -360,7 +339,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(modal));
             take(modal, QStringLiteral("9-message-box"));
         });
-        key(QStringLiteral("ctrl+t"));
+        pressKey(QStringLiteral("ctrl+t"));
         QTRY_VERIFY_WITH_TIMEOUT(watch.seen(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!Form3->isVisible() && Form1->isVisible(), 10000);
         QDir::setCurrent(home);

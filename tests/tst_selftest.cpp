@@ -4,11 +4,11 @@
 #include "app/Unit1.h"
 #include "app/windowset.h"
 #include "common/errorreport.h"
-#include "music/qtaudiobackend.h"
 #include "reference/Unit2.h"
 #include "reference/Unit4.h"
 #include "reference/Unit5.h"
 #include "selftest/Unit3.h"
+#include "soundserver.h"
 #include "testsupport.h"
 
 #include <QAccessible>
@@ -20,17 +20,12 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+using TestSupport::cp1251;
 using TestSupport::ModalWatch;
 
 namespace {
 
 const QString Result = QStringLiteral("Тестирование завершено.\nПравильных ответов    %1 из    %2.\n");
-
-QByteArray cp1251(const QString &text)
-{
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
-}
 
 // Three questions; the right answers are 2, 3 and 1.
 const QString ThreeQuestions = QStringLiteral(
@@ -41,7 +36,7 @@ const QString ThreeQuestions = QStringLiteral(
 
 QMediaPlayer::PlaybackState music()
 {
-    return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend())->mediaPlayer()->playbackState();
+    return TestSupport::qtPlayer()->playbackState();
 }
 
 QList<QRadioButton *> answers()

@@ -27,18 +27,21 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
+
+using TestSupport::makeFifo;
+using TestSupport::makeLinkLoop;
+using TestSupport::pressKey;
+using TestSupport::writeFile;
+using TestSupport::xdotool;
 
 namespace {
 
@@ -111,13 +114,6 @@ QString describe(const Footprint &f)
         .arg(f.rssKiB / 1024)
         .arg(f.processes)
         .arg(f.fds);
-}
-
-void xdotool(const QStringList &args)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    tool.waitForFinished(10000);
 }
 
 QPoint centre(QWidget *widget, const QRect &rect)
@@ -290,8 +286,6 @@ private:
             std::printf("soak: %d %s\n", m_done, qPrintable(action));
     }
 
-    static void key(const QString &keys) { xdotool({QStringLiteral("key"), keys}); }
-
     static void click(QPoint at)
     {
         xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
@@ -372,7 +366,7 @@ private:
     {
         if (openMenu()) {
             count(QStringLiteral("Escape from a menu"));
-            key(QStringLiteral("Escape"));
+            pressKey(QStringLiteral("Escape"));
             return true;
         }
         QWidget *window = front();
@@ -414,16 +408,16 @@ private:
                                           QStringLiteral("Prior"), QStringLiteral("Tab"), QStringLiteral("shift+Tab")};
             const QString k = keys.at(pick(int(keys.size())));
             count(QStringLiteral("key ") + k);
-            key(k);
+            pressKey(k);
         } else if (roll < 55) {
             count(QStringLiteral("Ctrl+T"));
-            key(QStringLiteral("ctrl+t"));
+            pressKey(QStringLiteral("ctrl+t"));
             expect(QStringLiteral("the test window"), shown(Form3));
         } else if (roll < 60) {
             static const QStringList shortcuts{QStringLiteral("F1"), QStringLiteral("ctrl+z"), QStringLiteral("ctrl+r")};
             const QString k = shortcuts.at(pick(3));
             count(k);
-            key(k);
+            pressKey(k);
             expect(QStringLiteral("the window of ") + k, shown(opens(k)));
         } else if (roll < 68) {
             menuCommand(QStringLiteral("Отключить"), {Form1->N13}, Form1->N14);
@@ -472,12 +466,12 @@ private:
                                           QStringLiteral("Escape")};
             const QString k = keys.at(pick(int(keys.size())));
             count(QStringLiteral("test key ") + k);
-            key(k);
+            pressKey(k);
         } else {
             static const QStringList shortcuts{QStringLiteral("F1"), QStringLiteral("ctrl+z"), QStringLiteral("ctrl+r"), QStringLiteral("ctrl+t")};
             const QString k = shortcuts.at(pick(4));
             count(QStringLiteral("test ") + k);
-            key(k);
+            pressKey(k);
             expect(QStringLiteral("the window of ") + k, shown(opens(k)));
         }
     }
@@ -492,10 +486,10 @@ private:
             expect(QStringLiteral("the window closed by Ок"), hidden(window));
         } else if (roll < 85) {
             count(QStringLiteral("Escape"));
-            key(QStringLiteral("Escape"));
+            pressKey(QStringLiteral("Escape"));
         } else {
             count(QStringLiteral("shortcut in a modal window"));
-            key(QList<QString>{QStringLiteral("F1"), QStringLiteral("ctrl+z"), QStringLiteral("Tab")}.at(pick(3)));
+            pressKey(QList<QString>{QStringLiteral("F1"), QStringLiteral("ctrl+z"), QStringLiteral("Tab")}.at(pick(3)));
         }
     }
 
@@ -508,7 +502,7 @@ private:
             expect(QStringLiteral("the presentations window closed by Ок"), hidden(Form6));
         } else if (roll < 45) {
             count(QStringLiteral("Escape"));
-            key(QStringLiteral("Escape"));
+            pressKey(QStringLiteral("Escape"));
         } else if (roll < 70) {
             count(QStringLiteral("Просмотр"));
             click(centre(Form6->Button1));
@@ -527,7 +521,7 @@ private:
                         shown << view->viewport()->mapToGlobal(rect.center());
                 }
                 if (shown.isEmpty())
-                    key(QStringLiteral("Escape"));
+                    pressKey(QStringLiteral("Escape"));
                 else
                     click(shown.at(pick(int(shown.size()))));
             }, true);
@@ -539,14 +533,14 @@ private:
     {
         const QString k = pick(2) ? QStringLiteral("Return") : QStringLiteral("Escape");
         count(QStringLiteral("page box ") + k);
-        key(k);
+        pressKey(k);
     }
 
     // Closes what is open, as the student does before leaving: boxes, modal windows, the test.
     void windDown()
     {
         if (openMenu()) {
-            key(QStringLiteral("Escape"));
+            pressKey(QStringLiteral("Escape"));
             return;
         }
         QWidget *window = front();
@@ -574,7 +568,7 @@ private:
         } else if (window == Form2 || window == Form4 || window == Form5) {
             click(centre(window->findChild<QPushButton *>(QStringLiteral("Button1"))));
         } else {
-            key(QStringLiteral("Escape"));
+            pressKey(QStringLiteral("Escape"));
         }
     }
 
@@ -582,7 +576,7 @@ private:
     void ping()
     {
         m_pinged = true;
-        key(QStringLiteral("F1"));
+        pressKey(QStringLiteral("F1"));
         plan(QStringLiteral("the guide by F1"), [] { return Form5->isVisible() && Form5->isActiveWindow(); },
              [] { click(centre(Form5->Button1)); });
         plan(QStringLiteral("the main window after the guide"), [] { return !Form5->isVisible() && Form1->isActiveWindow(); },
@@ -618,12 +612,6 @@ QByteArray pageWithScript(const QString &title, const QString &script)
                           "</body></html>")
         .arg(title, script)
         .toUtf8();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -676,7 +664,6 @@ private:
         QByteArray binary;
         for (int i = 0; i < 4096; ++i)
             binary.append(char((i * 131) % 256));
-        const QString loop = htdoc + QStringLiteral("14");
         for (const QString &page : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
                                     QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
                                     QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"),
@@ -701,8 +688,7 @@ private:
             && writeFile(htdoc + QStringLiteral("10"),
                          pageWithScript(QStringLiteral("Наружу"), QStringLiteral("location.href = 'file:///etc/hostname';")))
             && QDir().mkdir(htdoc + QStringLiteral("12"))
-            && ::mkfifo(QFile::encodeName(htdoc + QStringLiteral("13")).constData(), 0644) == 0
-            && QFile::link(loop + QStringLiteral(".other"), loop) && QFile::link(loop, loop + QStringLiteral(".other"));
+            && makeFifo(htdoc + QStringLiteral("13")) && makeLinkLoop(htdoc + QStringLiteral("14"));
     }
 
 private slots:

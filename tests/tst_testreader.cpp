@@ -5,9 +5,12 @@
 #include "common/errorreport.h"
 #include "selftest/scoreconversion.h"
 #include "selftest/testreader.h"
+#include "testsupport.h"
 
 #include <QBuffer>
 #include <QTest>
+
+using TestSupport::cp1251;
 
 namespace {
 
@@ -76,12 +79,6 @@ QStringList takeTest(const QByteArray &file, const QList<int> &answers)
     }
     log << QStringLiteral("result: %1 of %2").arg(test.testScore()).arg(test.questionCount());
     return log;
-}
-
-QByteArray cp1251(const QString &text)
-{
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
 }
 
 QByteArray block(const char *question, int right, const char *wrongScore = "0")
