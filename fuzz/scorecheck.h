@@ -39,6 +39,12 @@ inline void check(const QString &line)
     const auto score = ScoreConversion::convert(line);
     if (score != expected(line))
         std::abort();
+    // A line read in pieces converts the same, wherever it is split.
+    ScoreConversion::Scanner halves;
+    halves.feed(QStringView(line).first(line.size() / 2));
+    halves.feed(QStringView(line).sliced(line.size() / 2));
+    if (halves.result() != score)
+        std::abort();
     if (!score) {
         try {
             ScoreConversion::toScore(line);

@@ -15,6 +15,12 @@ constexpr qint64 PieceSize = 4096;
 constexpr qsizetype LongestKept = 64 * 1024;
 constexpr int Choices = 4;
 
+QByteArray withoutLineEnds(QByteArray bytes)
+{
+    bytes.removeIf([](char c) { return c == '\r' || c == '\n'; });
+    return bytes;
+}
+
 // Sums as a 32-bit register does, without overflow being undefined.
 qint32 wrappingAdd(qint32 a, qint32 b)
 {
@@ -41,23 +47,25 @@ bool TestFileLines::atEnd()
     return m_ended;
 }
 
-QString TestFileLines::readLine()
+QString TestFileLines::readLine(const std::function<void(QStringView)> &whole)
 {
     if (atEnd())
         return {};
     QByteArray line;
     for (;;) {
-        const QByteArray piece = m_device.readLine(PieceSize);
+        QByteArray piece = m_device.readLine(PieceSize);
         if (piece.isEmpty())
             throw AppError(m_device.errorString());
         line += QByteArrayView(piece).first(qBound<qsizetype>(0, LongestKept - line.size(), piece.size()));
         // A piece that fills the whole read goes on in the next one, unless nothing follows.
         char next = 0;
-        if (piece.endsWith('\n') || piece.size() < PieceSize - 1 || m_device.peek(&next, 1) == 0)
+        const bool ends = piece.endsWith('\n') || piece.size() < PieceSize - 1 || m_device.peek(&next, 1) == 0;
+        if (whole)
+            whole(QString(m_decoder.decode(withoutLineEnds(std::move(piece)))));
+        if (ends)
             break;
     }
-    line.removeIf([](char c) { return c == '\r' || c == '\n'; });
-    return m_decoder.decode(line);
+    return m_decoder.decode(withoutLineEnds(std::move(line)));
 }
 
 TestReader::TestReader(QuestionView &view)
@@ -107,7 +115,10 @@ bool TestReader::loadNextQuestion()
     m_view.setQuestionText(m_lines->readLine());
     for (int choice = 0; choice < Choices; ++choice) {
         m_view.setChoiceCaption(choice, m_lines->readLine());
-        m_view.setChoiceScore(choice, ScoreConversion::toScore(m_lines->readLine()));
+        // A score line is judged whole, however long; the message shows what is kept of it.
+        ScoreConversion::Scanner score;
+        const QString shown = m_lines->readLine([&score](QStringView piece) { score.feed(piece); });
+        m_view.setChoiceScore(choice, score.score(shown));
     }
     m_questionCount = wrappingAdd(m_questionCount, 1);
     m_view.disableAdvance();

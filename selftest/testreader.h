@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -25,16 +26,17 @@ public:
 
 // The test file read as lines of Windows-1251 text, strictly forward and one line at a time, so
 // that memory does not grow with the file. A line ends at LF; every CR is dropped from it; the
-// last line needs no end; of a line longer than 64 KiB only the start is kept. A byte 26 at the
-// start of a line ends the file there. Past the end every line reads as empty. A read error raises
-// AppError with the system's text.
+// last line needs no end; of a line longer than 64 KiB only the start is kept, while the whole line
+// goes, piece by piece, to a caller that asks for it. A byte 26 at the start of a line ends the
+// file there. Past the end every line reads as empty. A read error raises AppError with the
+// system's text.
 class TestFileLines
 {
 public:
     explicit TestFileLines(QIODevice &device);
 
     bool atEnd();
-    QString readLine();
+    QString readLine(const std::function<void(QStringView)> &whole = {});
 
 private:
     QIODevice &m_device;

@@ -192,6 +192,13 @@ private slots:
         QFETCH(int, value);
         const auto score = ScoreConversion::convert(line);
         QCOMPARE(score.has_value(), valid);
+        // Fed in two pieces, split anywhere, the line converts the same.
+        for (qsizetype split = 0; split <= line.size(); ++split) {
+            ScoreConversion::Scanner scanner;
+            scanner.feed(QStringView(line).first(split));
+            scanner.feed(QStringView(line).sliced(split));
+            QVERIFY2(scanner.result() == score, qPrintable(QStringLiteral("split at %1").arg(split)));
+        }
         if (valid) {
             QCOMPARE(*score, value);
             QCOMPARE(ScoreConversion::toScore(line), value);
@@ -285,6 +292,19 @@ private slots:
         QTest::newRow("score line of 5,000 leading spaces")
             << "Title\r\nQ1\r\nA1\r\n" + QByteArray(5000, ' ') + "1\r\nA2\r\n0\r\nA3\r\n0\r\nA4\r\n0\r\n" << QList<int>{0}
             << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + shown("Q1", 0), QStringLiteral("result: 1 of 1")};
+        // Score lines are judged whole beyond the kept 64 KiB; the message shows what is kept.
+        const auto lastScoreLine = [](const QByteArray &line) { return "Title\r\n" + block("Q1", 0).chopped(3) + line + "\r\n"; };
+        const QStringList scoresMinus2{QStringLiteral("title: Title"), QStringLiteral("Q: Q1 | A1 (1) | A2 (0) | A3 (0) | A4 (-2)"),
+                                       QStringLiteral("result: -2 of 1")};
+        QTest::newRow("score line of 70,000 leading spaces") << lastScoreLine(QByteArray(70000, ' ') + "-2") << QList<int>{3} << scoresMinus2;
+        QTest::newRow("score line of 65,536 leading zeros") << lastScoreLine("-" + QByteArray(65536, '0') + "2") << QList<int>{3} << scoresMinus2;
+        QTest::newRow("hexadecimal score line of 70,000 digits")
+            << lastScoreLine("-0x" + QByteArray(70000, '0') + "2") << QList<int>{3} << scoresMinus2;
+        QTest::newRow("score line that goes wrong after 70,000 spaces")
+            << lastScoreLine(QByteArray(70000, ' ') + "1 ") << QList<int>{3}
+            << QStringList{QStringLiteral("title: Title"),
+                           QStringLiteral("error: '") + QString(64 * 1024, QLatin1Char(' ')) + QStringLiteral("' is not a valid integer value"),
+                           QStringLiteral("shown: Q1 | A1 (1) | A2 (0) | A3 (0) | A4 (0)"), QStringLiteral("result: 0 of 0")};
         QTest::newRow("question of 1 MiB")
             << "Title\r\n" + QByteArray(1024 * 1024, 'Q') + block("", 0) << QList<int>{0}
             << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + QString(64 * 1024, QLatin1Char('Q')) + shown("", 0),
