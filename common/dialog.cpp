@@ -4,13 +4,16 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QPointer>
 #include <QWindow>
 
-// Follows which of the program's windows holds the focus. A window "activates" when it takes the
-// focus from a different window that was not shown modally over it; losing the focus to another
-// application leaves no trace, so coming back is no activation.
+// Follows which of the program's windows (the main window and the dialogs; not the boxes, menus
+// and tool-tips shown over them) holds the focus. A window "activates" when it takes the focus from
+// another of them, or from none; a box that comes and goes over a window leaves that window the
+// holder, and so does a modal window closing over the window it was opened from. Losing the focus to
+// another application leaves no trace, so coming back is no activation.
 class ActivationWatch final : public QObject
 {
 public:
@@ -28,35 +31,52 @@ private:
         connect(qApp, &QGuiApplication::focusWindowChanged, this, &ActivationWatch::onFocusWindow);
     }
 
+    // The main window or the dialog that the window is, or null for any other window.
+    static QWidget *formOf(QWindow *window)
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() == window && (qobject_cast<Dialog *>(top) || qobject_cast<QMainWindow *>(top)))
+                return top;
+        }
+        return nullptr;
+    }
+
     void onFocusWindow(QWindow *window)
     {
         if (!window) {
             // A window that hid took the focus with it: the program's focus is now with none of
             // its windows. Losing it to another application leaves the window shown.
-            if (m_last && !m_last->isVisible() && !m_lastWasModal)
-                m_last = nullptr;
+            if (m_holder && !m_holder->isVisible() && !m_holderWasModal)
+                m_holder = nullptr;
             return;
         }
-        const bool fromOther = window != m_last && !(m_last && m_lastWasModal);
-        m_last = window;
-        m_lastWasModal = window->modality() != Qt::NonModal;
-        if (!fromOther)
+        QWidget *form = formOf(window);
+        if (!form || form == m_holder)
             return;
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<Dialog *>(top);
-            if (dialog && dialog->windowHandle() == window) {
-                // From the event loop, so that a message box the handler shows does not open
-                // inside the toolkit's own focus bookkeeping.
-                QMetaObject::invokeMethod(
-                    dialog, [dialog] { ErrorReport::run([dialog] { dialog->FormActivate(); }); },
-                    Qt::QueuedConnection);
-                return;
-            }
+        // Box windows are destroyed as they close, so the window they return to is told by the
+        // form that held the focus before them, which lives as long as the program.
+        const bool returning = m_holder && m_holderWasModal && m_holderOpenedFrom == form;
+        const QPointer<QWidget> before = m_holder;
+        m_holder = form;
+        m_holderWasModal = window->modality() != Qt::NonModal;
+        if (m_holderWasModal)
+            m_holderOpenedFrom = before;
+        else
+            m_holderOpenedFrom = nullptr;
+        if (returning)
+            return;
+        if (auto *dialog = qobject_cast<Dialog *>(form)) {
+            // From the event loop, so that a message box the handler shows does not open inside
+            // the toolkit's own focus bookkeeping.
+            QMetaObject::invokeMethod(
+                dialog, [dialog] { ErrorReport::run([dialog] { dialog->FormActivate(); }); }, Qt::QueuedConnection);
         }
     }
 
-    QPointer<QWindow> m_last;
-    bool m_lastWasModal = false;
+    QPointer<QWidget> m_holder;
+    bool m_holderWasModal = false;
+    // The form that held the focus when the modal holder took it.
+    QPointer<QWidget> m_holderOpenedFrom;
 };
 
 Dialog::Dialog()
