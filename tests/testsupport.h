@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStringEncoder>
@@ -105,17 +106,23 @@ inline bool pressKey(const QString &keys)
     return ok;
 }
 
+// Moves the pointer through the X server to a point of the screen in its own pixels. xdotool
+// ends its connection with a round trip, so the pointer is there once it has ended. (Its --sync
+// would wait for ever where the pointer already stands on the point.)
+inline bool movePointer(QPointF native)
+{
+    bool moved = false;
+    xdotool({QStringLiteral("mousemove"), QString::number(qRound(native.x())), QString::number(qRound(native.y()))}, &moved);
+    return moved;
+}
+
 // A left click through the X server at a point of the widget (its centre by default), in screen
 // pixels at any scale. The pointer is on the point before the button goes down, and rests there
 // `pauseMs` first. Returns whether xdotool did both.
 inline bool click(QWidget *widget, QPoint at = {-1, -1}, int pauseMs = 0)
 {
     const QPoint local = at.x() < 0 ? widget->rect().center() : at;
-    const QPointF native = QPointF(widget->mapToGlobal(local)) * widget->devicePixelRatioF();
-    bool moved = false;
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(qRound(native.x())),
-             QString::number(qRound(native.y()))},
-            &moved);
+    const bool moved = movePointer(QPointF(widget->mapToGlobal(local)) * widget->devicePixelRatioF());
     if (pauseMs > 0)
         QTest::qWait(pauseMs);
     bool clicked = false;
@@ -166,6 +173,32 @@ inline void pressAltF4(const QString &window, bool windowManager = false, const 
     typeAltF4(windowManager ? QString() : window, display);
 }
 
+// Waits until the program has handled every key and click sent through the X server so far: a
+// Shift press, which no window acts on, reaches the focused window after them. Then what they
+// queued runs too. Needs one of the program's windows to hold the focus.
+inline bool waitForInputHandled(int timeoutMs = 10000)
+{
+    struct Barrier : QObject
+    {
+        bool seen = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Shift)
+                seen = true;
+            return false;
+        }
+    } barrier;
+    qApp->installEventFilter(&barrier);
+    const bool typed = pressKey(QStringLiteral("shift"));
+    QElapsedTimer clock;
+    clock.start();
+    while (typed && !barrier.seen && clock.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    qApp->removeEventFilter(&barrier);
+    QCoreApplication::sendPostedEvents();
+    return barrier.seen;
+}
+
 inline void activate(QWidget *window)
 {
     window->show();
@@ -175,21 +208,200 @@ inline void activate(QWidget *window)
 
 } // namespace TestSupport
 
+namespace TestSupport {
+
+// The display with a window manager that the test command starts, as a student's desktop has one:
+// windows get frames, and the focus goes where the manager hands it.
+inline void useDesktop()
+{
+    const QByteArray display = qgetenv("VELORIS_WM_DISPLAY");
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
+}
+
+template<typename TestClass>
+int runGuiTest(int argc, char **argv)
+{
+    Application::prepare();
+    Application app(argc, argv);
+    QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));
+    TestClass test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace TestSupport
+
 // A test program with the application object of the textbook, run from the folder that holds the
-// sample content.
+// sample content; VELORIS_DESKTOP_TEST_MAIN runs it on the display with a window manager.
+#define VELORIS_DESKTOP_TEST_MAIN(TestClass)                                                       \
+    int main(int argc, char *argv[])                                                              \
+    {                                                                                             \
+        TestSupport::useDesktop();                                                                \
+        return TestSupport::runGuiTest<TestClass>(argc, argv);                                                 \
+    }
+
 #define VELORIS_GUI_TEST_MAIN(TestClass)                                                           \
     int main(int argc, char *argv[])                                                              \
     {                                                                                             \
-        Application::prepare();                                                                   \
-        Application app(argc, argv);                                                              \
-        QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));                                     \
-        TestClass test;                                                                           \
-        return QTest::qExec(&test, argc, argv);                                                   \
+        return TestSupport::runGuiTest<TestClass>(argc, argv);                                                 \
     }
 
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace TestSupport {
+
+// How a student dismisses a box or a modal window.
+enum class Dismiss { Button, Enter, Escape, CloseBox };
+
+inline QString dismissName(Dismiss how)
+{
+    switch (how) {
+    case Dismiss::Button:
+        return QStringLiteral("its button");
+    case Dismiss::Enter:
+        return QStringLiteral("Enter");
+    case Dismiss::Escape:
+        return QStringLiteral("Escape");
+    case Dismiss::CloseBox:
+        return QStringLiteral("the close box");
+    }
+    return {};
+}
+
+// The button a student clicks to dismiss the window: the box's OK, or the window's "Ок".
+inline QAbstractButton *dismissButton(QWidget *window)
+{
+    if (auto *box = qobject_cast<QMessageBox *>(window)) {
+        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+            return ok;
+        return box->defaultButton();
+    }
+    if (auto *buttons = window->findChild<QDialogButtonBox *>()) {
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            return ok;
+    }
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QStringLiteral("Ок"))
+            return button;
+    }
+    return nullptr;
+}
+
+// A left click through the X server on the close box of the window's frame. Openbox's theme puts
+// it at the right end of the title bar, its centre 10 pixels in from the frame's top-right corner.
+inline bool clickCloseBox(QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const bool moved = movePointer(QPointF(frame.right() - 10, frame.top() + 10) * window->devicePixelRatioF());
+    bool clicked = false;
+    xdotool({QStringLiteral("click"), QStringLiteral("1")}, &clicked);
+    return moved && clicked;
+}
+
+// Answers the program's boxes and modal windows as a student does on a desktop with a window
+// manager: each one, once it has come up and taken the focus, is looked at by `inspect` and then
+// dismissed through the X server the chosen way. One at a time: the next is answered once the last
+// has gone. Notes what each one said: a box's text, a prompt's label, or a window's name.
+class StudentAnswers
+{
+public:
+    explicit StudentAnswers(Dismiss how = Dismiss::Button, std::function<void(QWidget *)> inspect = {})
+        : m_how(how)
+        , m_inspect(std::move(inspect))
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start();
+    }
+
+    // How many have come up, and how many of those have gone again.
+    int seen() const { return int(m_said.size()); }
+    int answered() const { return m_answered; }
+    QStringList said() const { return m_said; }
+
+private:
+    // A box of the program or a page, or a window shown modally; not the main or test window.
+    static bool isAnswerable(QWidget *window)
+    {
+        auto *dialog = qobject_cast<QDialog *>(window);
+        return dialog && (dialog->windowModality() != Qt::NonModal || qobject_cast<QMessageBox *>(dialog)
+                          || qobject_cast<QInputDialog *>(dialog));
+    }
+
+    static QString whatItSays(QWidget *window)
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(window))
+            return box->text();
+        if (auto *prompt = qobject_cast<QInputDialog *>(window))
+            return prompt->labelText();
+        return window->objectName();
+    }
+
+    void look()
+    {
+        if (m_inspecting)
+            return;
+        if (m_dismissing) {
+            // Boxes are destroyed as they close, windows hidden.
+            if (m_open && m_open->isVisible())
+                return;
+            m_dismissing = false;
+            ++m_answered;
+        }
+        QWidget *active = QApplication::activeWindow();
+        if (!active || !active->isVisible() || !isAnswerable(active) || !active->windowHandle()
+            || !active->windowHandle()->isExposed())
+            return;
+        const QPointer<QWidget> window = active;
+        m_said << whatItSays(window);
+        if (m_inspect) {
+            m_inspecting = true;
+            m_inspect(window);
+            m_inspecting = false;
+        }
+        if (!window || !window->isVisible()) {
+            ++m_answered;
+            return;
+        }
+        m_open = window;
+        m_dismissing = true;
+        dismiss(window);
+    }
+
+    void dismiss(QWidget *window)
+    {
+        switch (m_how) {
+        case Dismiss::Button:
+            if (QAbstractButton *button = dismissButton(window))
+                click(button);
+            else
+                qWarning("no button to dismiss %s with", qPrintable(window->objectName()));
+            break;
+        case Dismiss::Enter:
+            pressKey(QStringLiteral("Return"));
+            break;
+        case Dismiss::Escape:
+            pressKey(QStringLiteral("Escape"));
+            break;
+        case Dismiss::CloseBox:
+            clickCloseBox(window);
+            break;
+        }
+    }
+
+    Dismiss m_how;
+    std::function<void(QWidget *)> m_inspect;
+    QTimer m_timer;
+    QStringList m_said;
+    int m_answered = 0;
+    bool m_inspecting = false;
+    QPointer<QWidget> m_open; // dismissed, not yet gone
+    bool m_dismissing = false;
+};
 
 // Runs `inspect` on the next modal window to come up, then closes that window through its title-bar
 // close path. Returns whether a modal window came up within the time.

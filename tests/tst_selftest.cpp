@@ -1,11 +1,11 @@
-// The self-test on the real window set: "Тест" from the main window, the test window driven with
-// real keys and mouse clicks, the music through the real audio stack, test files on disk.
+// The self-test on the real window set, as a student meets it on a desktop with a window manager:
+// "Тест" from the main window, the test window driven with keys and clicks through the X server,
+// boxes and modal windows dismissed once they have taken the focus, the music through the real
+// audio stack, test files on disk.
 
 #include "app/Unit1.h"
 #include "app/windowset.h"
 #include "common/errorreport.h"
-#include "reference/Unit2.h"
-#include "reference/Unit4.h"
 #include "reference/Unit5.h"
 #include "selftest/Unit3.h"
 #include "soundserver.h"
@@ -21,11 +21,16 @@
 #include <QTemporaryDir>
 
 using TestSupport::cp1251;
-using TestSupport::ModalWatch;
+using TestSupport::Dismiss;
+using TestSupport::pressKey;
+using TestSupport::StudentAnswers;
 
 namespace {
 
 const QString Result = QStringLiteral("Тестирование завершено.\nПравильных ответов    %1 из    %2.\n");
+const QString Question1 = QStringLiteral("Сколько членов в Совете Безопасности ООН?");
+const QString Question2 = QStringLiteral("Где находится Международный Суд ООН?");
+const QString Question3 = QStringLiteral("Год Устава ООН?");
 
 // Three questions; the right answers are 2, 3 and 1.
 const QString ThreeQuestions = QStringLiteral(
@@ -33,6 +38,19 @@ const QString ThreeQuestions = QStringLiteral(
     "Сколько членов в Совете Безопасности ООН?\r\n5\r\n0\r\n15\r\n1\r\n10\r\n0\r\n21\r\n0\r\n"
     "Где находится Международный Суд ООН?\r\nВ Женеве\r\n0\r\nВ Нью-Йорке\r\n0\r\nВ Гааге\r\n1\r\nВ Вене\r\n0\r\n"
     "Год Устава ООН?\r\n1945\r\n1\r\n1919\r\n0\r\n1948\r\n0\r\n1955\r\n0\r\n");
+
+// What may come up over the open test window.
+enum class Route {
+    ScoreErrorFirstBlock, // a score line of question 1 is invalid: the box comes as the test starts
+    ScoreErrorLaterBlock, // a score line of question 2 is invalid: the box comes on "Далее"
+    GuideAlert,           // the guide's page, loaded while the test is open, opens its boxes
+    GuideConfirm,
+    GuidePrompt,
+    TitlePageAlert,       // the main window's page, hidden behind the test
+    F1,                   // the main menu's shortcuts open their modal windows
+    CtrlZ,
+    CtrlR,
+};
 
 QMediaPlayer::PlaybackState music()
 {
@@ -62,6 +80,12 @@ int chosen()
     return 0;
 }
 
+void addDismissRows(const char *what, int route)
+{
+    for (Dismiss how : {Dismiss::Button, Dismiss::Enter, Dismiss::Escape, Dismiss::CloseBox})
+        QTest::addRow("%s, closed by %s", what, qPrintable(TestSupport::dismissName(how))) << route << int(how);
+}
+
 } // namespace
 
 class TestSelfTest : public QObject
@@ -83,14 +107,22 @@ private:
         file.write(bytes);
     }
 
-    // "Тест" by its shortcut from the active main window, as the student opens it. The test
-    // starts as the window takes the focus, from the event loop.
+    // The three questions with one score line changed.
+    void writeTestFileWith(const QString &lines, const QString &replacement)
+    {
+        QByteArray bytes = cp1251(ThreeQuestions);
+        QVERIFY(bytes.contains(cp1251(lines)));
+        writeTestFile(bytes.replace(cp1251(lines), cp1251(replacement)));
+    }
+
+    // "Тест" by its shortcut, typed into the active main window. The test starts as the window
+    // takes the focus.
     void openTest()
     {
         TestSupport::activate(Form1);
-        QTest::keyClick(Form1, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(pressKey(QStringLiteral("ctrl+t")));
+        QTRY_VERIFY_WITH_TIMEOUT(Form3->isVisible(), 10000);
         QVERIFY(QTest::qWaitForWindowActive(Form3, 10000));
-        QTest::qWait(200);
     }
 
     void waitForQuestion(const QString &question)
@@ -102,12 +134,13 @@ private:
     void choose(int answer)
     {
         QRadioButton *button = answers().at(answer - 1);
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        QVERIFY(TestSupport::click(button, QPoint(8, button->height() / 2)));
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(), answer, 10000);
     }
 
     void pressButton()
     {
-        QTest::mouseClick(Form3->Button1, Qt::LeftButton);
+        QVERIFY(TestSupport::click(Form3->Button1));
     }
 
     void waitUntilClosed()
@@ -116,11 +149,29 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(Form1->isVisible(), 10000);
     }
 
+    // The window as it stood, then the next "Далее" goes on with the question after it.
+    void checkUnchanged(const QString &question, int answer, qint32 score, qint32 count)
+    {
+        QVERIFY(QTest::qWaitForWindowActive(Form3, 10000));
+        QVERIFY(TestSupport::waitForInputHandled());
+        QCOMPARE(Form3->Label1->text(), question);
+        QCOMPARE(chosen(), answer);
+        QVERIFY(Form3->Button1->isEnabled());
+        QCOMPARE(Form3->test().testScore(), score);
+        QCOMPARE(Form3->test().questionCount(), count);
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(QDir(m_content.path()).mkdir(QStringLiteral("htdoc")));
         QVERIFY(QFile::copy(QStringLiteral(VELORIS_FIXTURES "/long.mp3"), m_content.filePath(QStringLiteral("htdoc/129.mp3"))));
+        // The guide's page and the title page, whose boxes may come up while the test is open.
+        for (const char *page : {"1", "130"}) {
+            QVERIFY(TestSupport::writeFile(m_content.filePath(QStringLiteral("htdoc/") + QLatin1String(page)),
+                                           "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Страница</title></head>"
+                                           "<body><h1>Страница</h1></body></html>"));
+        }
         m_startDir = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_content.path()));
         WindowSet::create();
@@ -175,7 +226,7 @@ private slots:
     void openAnswerFinishAndReopen_startsAnewFromTheFirstQuestion()
     {
         openTest();
-        waitForQuestion(QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
+        waitForQuestion(Question1);
         QVERIFY(!Form1->isVisible());
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Проверка знаний"));
         QCOMPARE(Form3->windowTitle(), QStringLiteral("Тест"));
@@ -189,28 +240,31 @@ private slots:
         choose(1);
         QVERIFY(Form3->Button1->isEnabled());
         choose(2);
-        QCOMPARE(chosen(), 2);
         pressButton();
-        waitForQuestion(QStringLiteral("Где находится Международный Суд ООН?"));
+        waitForQuestion(Question2);
         QCOMPARE(chosen(), 0);
         QVERIFY(!Form3->Button1->isEnabled());
 
-        // Question 2 by keyboard: to the first answer, down twice, then the button with Space.
-        Form3->RadioButton1->setFocus();
-        QTest::keyClick(Form3->RadioButton1, Qt::Key_Space);
-        QCOMPARE(chosen(), 1);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(chosen(), 3);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form3->Button1);
-        QTest::keyClick(Form3->Button1, Qt::Key_Space);
-        waitForQuestion(QStringLiteral("Год Устава ООН?"));
+        // Question 2 by keyboard: Space on the answer that has the focus, the arrow keys to the
+        // third, then Tab to the button and Space.
+        int at = int(answers().indexOf(qobject_cast<QRadioButton *>(QApplication::focusWidget()))) + 1;
+        QVERIFY2(at > 0, "no answer has the focus");
+        QVERIFY(pressKey(QStringLiteral("space")));
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(), at, 10000);
+        for (; at < 3; ++at)
+            QVERIFY(pressKey(QStringLiteral("Down")));
+        for (; at > 3; --at)
+            QVERIFY(pressKey(QStringLiteral("Up")));
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(), 3, 10000);
+        QVERIFY(pressKey(QStringLiteral("Tab")));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(Form3->Button1), 10000);
+        QVERIFY(pressKey(QStringLiteral("space")));
+        waitForQuestion(Question3);
 
         // Question 3 wrong.
         choose(4);
         pressButton();
-        QTRY_COMPARE(Form3->Label1->text(), Result.arg(2).arg(3));
+        QTRY_COMPARE_WITH_TIMEOUT(Form3->Label1->text(), Result.arg(2).arg(3), 10000);
         QCOMPARE(Form3->Button1->text(), QStringLiteral("Завершить"));
         QVERIFY(Form3->Button1->isEnabled());
         for (QRadioButton *answer : answers())
@@ -224,7 +278,7 @@ private slots:
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Проверка знаний"));
 
         openTest();
-        waitForQuestion(QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
+        waitForQuestion(Question1);
         QCOMPARE(Form3->test().testScore(), 0);
         QCOMPARE(Form3->test().questionCount(), 1);
         for (QRadioButton *answer : answers())
@@ -237,40 +291,45 @@ private slots:
     void enterKey_pressesTheButtonOnlyWhileItHasTheFocus()
     {
         openTest();
-        waitForQuestion(QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
+        waitForQuestion(Question1);
         choose(1);
-        QCOMPARE(QApplication::focusWidget(), Form3->RadioButton1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form3->RadioButton1));
         QVERIFY(!Form3->Button1->isDefault());
         // The window has no default button: Enter on an answer moves nothing on.
-        QTest::keyClick(Form3->RadioButton1, Qt::Key_Return);
-        QTest::keyClick(Form3->RadioButton1, Qt::Key_Enter, Qt::KeypadModifier);
-        QTest::qWait(300);
-        QCOMPARE(Form3->Label1->text(), QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
+        QVERIFY(pressKey(QStringLiteral("Return")));
+        QVERIFY(pressKey(QStringLiteral("KP_Enter")));
+        QVERIFY(TestSupport::waitForInputHandled());
+        QCOMPARE(Form3->Label1->text(), Question1);
         QCOMPARE(Form3->test().questionCount(), 1);
 
-        QTest::keyClick(Form3->RadioButton1, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form3->Button1);
-        QTest::keyClick(Form3->Button1, Qt::Key_Return);
-        waitForQuestion(QStringLiteral("Где находится Международный Суд ООН?"));
+        QVERIFY(pressKey(QStringLiteral("Tab")));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(Form3->Button1), 10000);
+        QVERIFY(pressKey(QStringLiteral("Return")));
+        waitForQuestion(Question2);
+        QCOMPARE(Form3->test().questionCount(), 2);
         QVERIFY(!Form3->Button1->isDefault());
     }
 
     void closingMidTest_bringsTheMainWindowAndMusicBack_andTheNextOpeningStartsAnew()
     {
         openTest();
-        waitForQuestion(QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
+        waitForQuestion(Question1);
         choose(2);
         pressButton();
-        waitForQuestion(QStringLiteral("Где находится Международный Суд ООН?"));
-        // Escape does not end the test; the close path does, with the window's close handler.
-        QTest::keyClick(Form3, Qt::Key_Escape);
+        waitForQuestion(Question2);
+        // Escape does not end the test.
+        QVERIFY(pressKey(QStringLiteral("Escape")));
+        QVERIFY(TestSupport::waitForInputHandled());
         QVERIFY(Form3->isVisible());
-        Form3->close();
+        // The close box does, through the window's close handler.
+        QVERIFY(TestSupport::clickCloseBox(Form3));
         waitUntilClosed();
         QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PlayingState, 10000);
+        QVERIFY(QTest::qWaitForWindowActive(Form1, 10000));
         openTest();
-        waitForQuestion(QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
+        waitForQuestion(Question1);
         QCOMPARE(Form3->test().testScore(), 0);
+        QCOMPARE(Form3->test().questionCount(), 1);
     }
 
     void muted_theMusicStaysOffAfterTheTest()
@@ -279,10 +338,11 @@ private slots:
         Form1->N14->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PausedState, 10000);
         openTest();
-        waitForQuestion(QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
-        Form3->close();
+        waitForQuestion(Question1);
+        QVERIFY(TestSupport::clickCloseBox(Form3));
         waitUntilClosed();
-        QTest::qWait(500);
+        // Closing asked the player for nothing: it stands as it was, and so does the menu.
+        QVERIFY(!Form1->MediaPlayer1->isPlaying());
         QCOMPARE(music(), QMediaPlayer::PausedState);
         QVERIFY(Form1->N14->isChecked());
         QVERIFY(!Form1->N15->menuAction()->isEnabled());
@@ -291,13 +351,13 @@ private slots:
     void withNoMelodyOpen_theTestStillOpens()
     {
         Form1->MediaPlayer1->close();
-        ModalWatch noError([](QWidget *) {});
+        StudentAnswers boxes;
         openTest();
-        waitForQuestion(QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
-        Form3->close();
+        // A failure to stop the music would have come before the test window.
+        waitForQuestion(Question1);
+        QVERIFY(TestSupport::clickCloseBox(Form3));
         waitUntilClosed();
-        QTest::qWait(300);
-        QVERIFY(!noError.seen());
+        QCOMPARE(boxes.seen(), 0);
         // The melody back for the tests that follow.
         Form1->N16->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PlayingState, 10000);
@@ -306,126 +366,204 @@ private slots:
     void testFileProblem_isReportedOnce_andTheWindowCloses_data()
     {
         QTest::addColumn<bool>("missing");
-        QTest::newRow("no test file") << true;
-        QTest::newRow("test file that cannot be opened") << false;
+        QTest::addColumn<int>("how");
+        for (Dismiss how : {Dismiss::Button, Dismiss::Enter, Dismiss::Escape, Dismiss::CloseBox}) {
+            const QByteArray by = TestSupport::dismissName(how).toUtf8();
+            QTest::addRow("no test file, closed by %s", by.constData()) << true << int(how);
+            QTest::addRow("test file that cannot be opened, closed by %s", by.constData()) << false << int(how);
+        }
     }
 
     void testFileProblem_isReportedOnce_andTheWindowCloses()
     {
         QFETCH(bool, missing);
+        QFETCH(int, how);
         QFile::remove(testFilePath());
         if (!missing)
             QVERIFY(QDir().mkdir(testFilePath())); // a folder cannot be opened as a file, not even by root
         const QString title = Form1->windowTitle();
-        QString text, boxTitle;
+        QString boxTitle;
         QMessageBox::Icon icon = QMessageBox::Critical;
         int buttons = 0;
-        ModalWatch watch([&](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
+        StudentAnswers boxes(Dismiss(how), [&](QWidget *window) {
+            auto *box = qobject_cast<QMessageBox *>(window);
             QVERIFY(box);
-            text = box->text();
             boxTitle = box->windowTitle();
             icon = box->icon();
-            buttons = box->buttons().size();
+            buttons = int(box->buttons().size());
         });
-        openTest();
-        QTRY_VERIFY_WITH_TIMEOUT(watch.seen(), 10000);
-        QCOMPARE(text, missing ? QStringLiteral("не найден файл теста")
-                               : QStringLiteral("Ошибка обращения к файлу теста: ") + QDir::currentPath() + QStringLiteral("/htdoc/128"));
+        TestSupport::activate(Form1);
+        QVERIFY(pressKey(QStringLiteral("ctrl+t")));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
+        waitUntilClosed();
+        QVERIFY(QTest::qWaitForWindowActive(Form1, 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PlayingState, 10000);
+        QVERIFY(TestSupport::waitForInputHandled());
+        QCOMPARE(boxes.said(),
+                 QStringList{missing ? QStringLiteral("не найден файл теста")
+                                     : QStringLiteral("Ошибка обращения к файлу теста: ") + QDir::currentPath() + QStringLiteral("/htdoc/128")});
         QCOMPARE(boxTitle, ErrorReport::applicationTitle());
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(buttons, 1);
-        waitUntilClosed();
-        QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PlayingState, 10000);
         QCOMPARE(Form1->windowTitle(), title);
-        ModalWatch further([](QWidget *) {});
-        QTest::qWait(800);
-        QVERIFY(!further.seen());
+        QVERIFY(!Form3->isVisible());
     }
 
-    void modalWindowsOverTheTest_returnWithoutANewStart_data()
+    void whatComesUpOverTheTest_goesAgain_andTheTestGoesOnWhereItWas_data()
     {
-        TestSupport::addReferenceShortcutRows();
+        QTest::addColumn<int>("route");
+        QTest::addColumn<int>("how");
+        addDismissRows("invalid score line of question 1", int(Route::ScoreErrorFirstBlock));
+        addDismissRows("invalid score line of question 2", int(Route::ScoreErrorLaterBlock));
+        addDismissRows("the guide page's alert", int(Route::GuideAlert));
+        addDismissRows("the guide page's confirm", int(Route::GuideConfirm));
+        addDismissRows("the guide page's prompt", int(Route::GuidePrompt));
+        addDismissRows("the title page's alert", int(Route::TitlePageAlert));
+        addDismissRows("F1", int(Route::F1));
+        addDismissRows("Ctrl+Z", int(Route::CtrlZ));
+        addDismissRows("Ctrl+R", int(Route::CtrlR));
     }
 
-    void modalWindowsOverTheTest_returnWithoutANewStart()
+    // A box or modal window over the test window closes, and the focus comes back to the test
+    // without a new start: the same question, answer and counters, and the next "Далее" goes on.
+    void whatComesUpOverTheTest_goesAgain_andTheTestGoesOnWhereItWas()
     {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        QFETCH(QString, opened);
-        openTest();
-        waitForQuestion(QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
-        choose(2);
-        pressButton();
-        waitForQuestion(QStringLiteral("Где находится Международный Суд ООН?"));
-        choose(3);
-        QString modalName;
-        ModalWatch watch([&](QWidget *modal) { modalName = modal->objectName(); });
-        QTest::keyClick(Form3, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTRY_VERIFY_WITH_TIMEOUT(watch.seen(), 10000);
-        QCOMPARE(modalName, opened);
-        QVERIFY(QTest::qWaitForWindowActive(Form3, 10000));
-        QTest::qWait(300);
-        QCOMPARE(Form3->Label1->text(), QStringLiteral("Где находится Международный Суд ООН?"));
-        QCOMPARE(chosen(), 3);
-        QCOMPARE(Form3->test().testScore(), 1);
-        QCOMPARE(Form3->test().questionCount(), 2);
-    }
+        QFETCH(int, route);
+        QFETCH(int, how);
+        const Route what = Route(route);
+        if (what == Route::ScoreErrorFirstBlock)
+            writeTestFileWith(QStringLiteral("21\r\n0\r\n"), QStringLiteral("21\r\n0 \r\n"));
+        if (what == Route::ScoreErrorLaterBlock)
+            writeTestFileWith(QStringLiteral("В Вене\r\n0\r\n"), QStringLiteral("В Вене\r\n1.0\r\n"));
+        QWebEngineView *page = what == Route::TitlePageAlert ? Form1->WebBrowser1 : Form5->WebBrowser1;
+        {
+            // A page's boxes in quick succession count as a script's run of them; a page just
+            // loaded may open its first.
+            QSignalSpy loaded(page, &QWebEngineView::loadFinished);
+            page->reload();
+            QVERIFY(loaded.wait(20000));
+        }
 
-    void invalidScoreLine_isReported_andAFurtherPressDoesNotCountTheAnswerTwice()
-    {
-        QByteArray bytes = cp1251(ThreeQuestions);
-        // The last score line of question 2 becomes invalid.
-        bytes.replace(cp1251(QStringLiteral("В Вене\r\n0\r\n")), cp1251(QStringLiteral("В Вене\r\n1.0\r\n")));
-        writeTestFile(bytes);
-        openTest();
-        waitForQuestion(QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
-        choose(2);
-        QString text;
+        QString boxTitle, boxText;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        ModalWatch watch([&](QWidget *modal) {
-            text = qobject_cast<QMessageBox *>(modal)->text();
-            icon = qobject_cast<QMessageBox *>(modal)->icon();
+        StudentAnswers boxes(Dismiss(how), [&](QWidget *window) {
+            boxTitle = window->windowTitle();
+            if (auto *box = qobject_cast<QMessageBox *>(window)) {
+                boxText = box->text();
+                icon = box->icon();
+            }
         });
+
+        if (what == Route::ScoreErrorFirstBlock) {
+            openTest();
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
+            QCOMPARE(boxText, QStringLiteral("'0 ' is not a valid integer value."));
+            QCOMPARE(boxTitle, ErrorReport::applicationTitle());
+            QCOMPARE(icon, QMessageBox::Critical);
+            // The first question in place but for its last score; nothing counted yet.
+            QVERIFY(QTest::qWaitForWindowActive(Form3, 10000));
+            QVERIFY(TestSupport::waitForInputHandled());
+            QCOMPARE(Form3->Label1->text(), Question1);
+            QCOMPARE(captions(), (QStringList{QStringLiteral("5"), QStringLiteral("15"), QStringLiteral("10"), QStringLiteral("21")}));
+            QCOMPARE(Form3->test().questionCount(), 0);
+            QCOMPARE(Form3->test().testScore(), 0);
+            QCOMPARE(boxes.seen(), 1);
+            // The next "Далее" loads from the line after the failing one: question 2.
+            choose(2);
+            pressButton();
+            waitForQuestion(Question2);
+            choose(3);
+            pressButton();
+            waitForQuestion(Question3);
+            QCOMPARE(Form3->test().testScore(), 1);
+            QCOMPARE(Form3->test().questionCount(), 2);
+            QCOMPARE(boxes.seen(), 1);
+            return;
+        }
+
+        openTest();
+        waitForQuestion(Question1);
+        choose(2);
         pressButton();
-        QTRY_VERIFY_WITH_TIMEOUT(watch.seen(), 10000);
-        QCOMPARE(text, QStringLiteral("'1.0' is not a valid integer value."));
-        QCOMPARE(icon, QMessageBox::Critical);
-        QVERIFY(QTest::qWaitForWindowActive(Form3, 10000));
-        // The question partly replaced, the answer still chosen, the button as it was.
-        QCOMPARE(Form3->Label1->text(), QStringLiteral("Где находится Международный Суд ООН?"));
-        QCOMPARE(captions(), (QStringList{QStringLiteral("В Женеве"), QStringLiteral("В Нью-Йорке"), QStringLiteral("В Гааге"),
-                                          QStringLiteral("В Вене")}));
-        QCOMPARE(chosen(), 2);
-        QVERIFY(Form3->Button1->isEnabled());
-        QCOMPARE(Form3->test().testScore(), 1);
+        if (what == Route::ScoreErrorLaterBlock) {
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
+            QCOMPARE(boxText, QStringLiteral("'1.0' is not a valid integer value."));
+            QCOMPARE(icon, QMessageBox::Critical);
+            // Question 2 partly in place, the answer to question 1 still chosen, the button as
+            // it was; the answer counted once.
+            checkUnchanged(Question2, 2, 1, 1);
+            QCOMPARE(captions(), (QStringList{QStringLiteral("В Женеве"), QStringLiteral("В Нью-Йорке"), QStringLiteral("В Гааге"),
+                                              QStringLiteral("В Вене")}));
+            pressButton();
+            waitForQuestion(Question3);
+            QCOMPARE(Form3->test().testScore(), 1);
+            QCOMPARE(Form3->test().questionCount(), 2);
+            QCOMPARE(boxes.seen(), 1);
+            return;
+        }
+
+        waitForQuestion(Question2);
+        choose(3);
+        switch (what) {
+        case Route::GuideAlert:
+        case Route::TitlePageAlert:
+            page->page()->runJavaScript(QStringLiteral("setTimeout(() => alert('Сообщение страницы'), 0)"));
+            break;
+        case Route::GuideConfirm:
+            page->page()->runJavaScript(QStringLiteral("setTimeout(() => confirm('Продолжить?'), 0)"));
+            break;
+        case Route::GuidePrompt:
+            page->page()->runJavaScript(QStringLiteral("setTimeout(() => prompt('Ваше имя?', 'Студент'), 0)"));
+            break;
+        case Route::F1:
+            QVERIFY(pressKey(QStringLiteral("F1")));
+            break;
+        case Route::CtrlZ:
+            QVERIFY(pressKey(QStringLiteral("ctrl+z")));
+            break;
+        case Route::CtrlR:
+            QVERIFY(pressKey(QStringLiteral("ctrl+r")));
+            break;
+        default:
+            break;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
+        const QMap<Route, QString> said{{Route::GuideAlert, QStringLiteral("Сообщение страницы")},
+                                        {Route::TitlePageAlert, QStringLiteral("Сообщение страницы")},
+                                        {Route::GuideConfirm, QStringLiteral("Продолжить?")},
+                                        {Route::GuidePrompt, QStringLiteral("Ваше имя?")},
+                                        {Route::F1, QStringLiteral("Form5")},
+                                        {Route::CtrlZ, QStringLiteral("Form2")},
+                                        {Route::CtrlR, QStringLiteral("Form4")}};
+        QCOMPARE(boxes.said(), QStringList{said.value(what)});
+        checkUnchanged(Question2, 3, 1, 2);
         pressButton();
-        waitForQuestion(QStringLiteral("Год Устава ООН?"));
-        choose(1);
-        pressButton();
-        QTRY_COMPARE(Form3->Label1->text(), Result.arg(2).arg(2));
+        waitForQuestion(Question3);
+        QCOMPARE(Form3->test().testScore(), 2);
+        QCOMPARE(Form3->test().questionCount(), 3);
+        QCOMPARE(boxes.seen(), 1);
     }
 
     void ctrlTInTheOpenWindow_startsNothing_andLeavesTheResult()
     {
         openTest();
-        waitForQuestion(QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
+        waitForQuestion(Question1);
         choose(2);
-        QTest::keyClick(Form3, Qt::Key_T, Qt::ControlModifier);
-        QTest::qWait(300);
+        QVERIFY(pressKey(QStringLiteral("ctrl+t")));
+        QVERIFY(TestSupport::waitForInputHandled());
         QCOMPARE(chosen(), 2);
         QVERIFY(Form3->Button1->isEnabled());
         QCOMPARE(Form3->test().questionCount(), 1);
         pressButton();
-        waitForQuestion(QStringLiteral("Где находится Международный Суд ООН?"));
+        waitForQuestion(Question2);
         choose(3);
         pressButton();
-        waitForQuestion(QStringLiteral("Год Устава ООН?"));
+        waitForQuestion(Question3);
         choose(1);
         pressButton();
-        QTRY_COMPARE(Form3->Label1->text(), Result.arg(3).arg(3));
-        QTest::keyClick(Form3, Qt::Key_T, Qt::ControlModifier);
-        QTest::qWait(300);
+        QTRY_COMPARE_WITH_TIMEOUT(Form3->Label1->text(), Result.arg(3).arg(3), 10000);
+        QVERIFY(pressKey(QStringLiteral("ctrl+t")));
+        QVERIFY(TestSupport::waitForInputHandled());
         QCOMPARE(Form3->Label1->text(), Result.arg(3).arg(3));
         QCOMPARE(Form3->Button1->text(), QStringLiteral("Завершить"));
         for (QRadioButton *answer : answers())
@@ -439,8 +577,8 @@ private slots:
     {
         // Left in the middle of a question first, so that stale texts would show.
         openTest();
-        waitForQuestion(QStringLiteral("Сколько членов в Совете Безопасности ООН?"));
-        Form3->close();
+        waitForQuestion(Question1);
+        QVERIFY(TestSupport::clickCloseBox(Form3));
         waitUntilClosed();
         writeTestFile(cp1251(QStringLiteral("Пустой тест\r\n")));
         openTest();
@@ -464,8 +602,8 @@ private slots:
         QCOMPARE(name(Form3->RadioButton2), QStringLiteral("No"));
         QCOMPARE(name(Form3->RadioButton3), QStringLiteral("A & B"));
         // Alt and the marked letter choose that answer.
-        QTest::keyClick(Form3, Qt::Key_O, Qt::AltModifier);
-        QTRY_COMPARE(chosen(), 2);
+        QVERIFY(pressKey(QStringLiteral("alt+o")));
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(), 2, 10000);
         QVERIFY(Form3->Button1->isEnabled());
     }
 
@@ -476,5 +614,5 @@ private slots:
     }
 };
 
-VELORIS_GUI_TEST_MAIN(TestSelfTest)
+VELORIS_DESKTOP_TEST_MAIN(TestSelfTest)
 #include "tst_selftest.moc"
