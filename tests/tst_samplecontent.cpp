@@ -130,6 +130,14 @@ private slots:
         QTest::newRow("no break before г. after a year") << QStringLiteral("\\d\\s+гг?\\.");
         QTest::newRow("one spelling without ё") << QStringLiteral("[ёЁ]");
         QTest::newRow("quotes inside quotes as „“") << QStringLiteral("«[^»„]*«");
+        // «Г. Кельзен», «Ф. де Витория»; the letter naming a party in an exercise is no initial, and an
+        // initial already held by the surname before it («Броунли&nbsp;Я. Международное право») is not
+        // tied to the title after it.
+        QTest::newRow("no break after a single initial")
+            << QStringLiteral("(?<![\\w.;])(?<!государств[оае] )(?<!государству )[А-ЯЁ]\\."
+                              "(?:\\s+|&nbsp;(?=(?:де|ван|фон|дер|ди|да|дю|ла|ле)\\s))"
+                              "(?:(?:де|ван|фон|дер|ди|да|дю|ла|ле)\\s+)?[А-ЯЁ][а-яё]");
+        QTest::newRow("no break inside 2 °C") << QStringLiteral("\\d\\s*°C");
     }
 
     void everyPage_followsTheHouseTypography()
@@ -141,6 +149,25 @@ private slots:
             const QString text = bodyText(readPage(name));
             QVERIFY2(!text.contains(pattern), qPrintable(name + QStringLiteral(": ") + firstMatch(text, pattern)));
         }
+    }
+
+    // A bibliography's entry opens with the author: the surname keeps its initials, and the title
+    // after them starts a phrase of its own.
+    void bibliographies_keepTheSurnameWithItsInitials_andTheTitleApart()
+    {
+        static const QRegularExpression author(
+            QStringLiteral("<li>[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?( |&nbsp;)[А-ЯЁ]\\.(?:( |&nbsp;)[А-ЯЁ]\\.)?( |&nbsp;)"));
+        int authors = 0;
+        for (const QString &name : pageNames()) {
+            for (auto it = author.globalMatch(readPage(name)); it.hasNext(); ++authors) {
+                const QRegularExpressionMatch match = it.next();
+                const QString where = name + QStringLiteral(": ") + match.captured(0);
+                QVERIFY2(match.captured(1) != QStringLiteral(" "), qPrintable(where));
+                QVERIFY2(match.captured(2) != QStringLiteral(" "), qPrintable(where));
+                QVERIFY2(match.captured(3) == QStringLiteral(" "), qPrintable(where));
+            }
+        }
+        QVERIFY(authors >= 10);
     }
 
     void everyTable_hasACaptionAndScopedHeaders()
