@@ -6,7 +6,7 @@ Each page gets its entry's caption as title, a heading, the chain of sections ab
 its sub-entries (for a group) and links to the previous and next entries of the table of contents.
 The captions and the tree come from the program's own table, content/tableofcontents.cpp, and stay
 there as they are; where a caption is not proper Russian (a missing letter, a doubled phrase, capitals,
-" :"), the page's heading, breadcrumbs and pager read the corrected form from HEADINGS, while the title
+" :") or does not name what its page holds, the page's heading, breadcrumbs and pager read the corrected form from HEADINGS, while the title
 keeps the caption, so that the window and the tree agree.
 
 Every text passes through typeset(), the house typography: no letter ё, «» for straight quotes and „…“
@@ -120,7 +120,7 @@ HEADINGS = {
     87: "Глава II. Этапы становления международного права",
     88: "Глава III. Международное правотворчество",
     89: "Глава IV. Система международного права",
-    90: "Глава V. Международное право",
+    90: "Глава V. Норма международного права",
     91: "Глава VI. Международно-правовое регулирование",
     92: "Глава VII. Применение норм международного права",
     93: "Глава VIII. Сфера действия международного права",
