@@ -18,6 +18,15 @@ const QString TestTitle = QStringLiteral("Самопроверка по курс
 const QString TestWindow = QStringLiteral("^Тест$");
 const QString AlertsTitle = QStringLiteral("^Оповещения$");
 
+// The number of questions in the sample test: the lines after the title, nine to a question.
+int sampleQuestionCount()
+{
+    QFile file(QStringLiteral(VELORIS_SOURCE_DIR "/htdoc/128"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return int((file.readAll().count('\n') - 1) / 9);
+}
+
 // A content folder of its own whose title page runs the given script, with the start-up melody.
 bool makeContent(const QTemporaryDir &dir, const QString &script)
 {
@@ -183,8 +192,10 @@ private slots:
             QVERIFY2(!test.isEmpty(), "the test window did not open");
             // The main window hides while the test runs.
             QVERIFY(program.findWindow(MainTitle).isEmpty() && program.findWindow(TestTitle).isEmpty());
-            // The sample test has 30 questions: answer 2 each time, then "Далее".
-            for (int question = 0; question < 30; ++question) {
+            // Answer 2 to every question of the sample test, then "Далее".
+            const int questions = sampleQuestionCount();
+            QVERIFY(questions > 0);
+            for (int question = 0; question < questions; ++question) {
                 program.click(test, 24, 80);
                 program.click(test, 333, 164);
             }

@@ -1,18 +1,24 @@
 // The sample content folder that ships with the program: a page for every entry of the table of
 // contents with its caption as title and a heading of its own, valid markup, links that lead to pages
-// that exist, the house typography, the user guide that keeps the reader inside it, the test file and
-// the five melodies.
+// that exist, the house typography, the user guide that keeps the reader inside it, the test file with
+// texts that fit the test window, and the five melodies.
 
+#include "common/design.h"
+#include "common/windowframe.h"
 #include "content/tableofcontents.h"
 #include "selftest/testreader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +65,35 @@ QString firstMatch(const QString &text, const QRegularExpression &rule)
 {
     const QRegularExpressionMatch match = rule.match(text);
     return match.hasMatch() ? text.mid(std::max<qsizetype>(0, match.capturedStart() - 30), 60) : QString();
+}
+
+// One question of the test file as the program reads it.
+struct Question
+{
+    QString text;
+    QStringList answers;
+};
+
+// The questions of the sample test, read by the program's own reader.
+QList<Question> readTest()
+{
+    class Recorder final : public QuestionView
+    {
+    public:
+        void setQuestionText(const QString &text) override { questions.append({text, QStringList(4)}); }
+        void setChoiceCaption(int choice, const QString &text) override { questions.last().answers[choice] = text; }
+        void setChoiceScore(int, qint32) override {}
+        qint32 choiceScore(int) const override { return 0; }
+        bool isChoiceChosen(int) const override { return false; }
+        void clearChoice(int) override {}
+        void disableAdvance() override {}
+        QList<Question> questions;
+    } recorder;
+    TestReader test(recorder);
+    if (test.start(Htdoc + QStringLiteral("128")) == TestReader::Start::Started)
+        while (test.loadNextQuestion()) {
+        }
+    return recorder.questions;
 }
 
 } // namespace
@@ -130,6 +165,14 @@ private slots:
         QTest::newRow("no break before г. after a year") << QStringLiteral("\\d\\s+гг?\\.");
         QTest::newRow("one spelling without ё") << QStringLiteral("[ёЁ]");
         QTest::newRow("quotes inside quotes as „“") << QStringLiteral("«[^»„]*«");
+        // «Г. Кельзен», «Ф. де Витория»; the letter naming a party in an exercise is no initial, and an
+        // initial already held by the surname before it («Броунли&nbsp;Я. Международное право») is not
+        // tied to the title after it.
+        QTest::newRow("no break after a single initial")
+            << QStringLiteral("(?<![\\w.;])(?<!государств[оае] )(?<!государству )[А-ЯЁ]\\."
+                              "(?:\\s+|&nbsp;(?=(?:де|ван|фон|дер|ди|да|дю|ла|ле)\\s))"
+                              "(?:(?:де|ван|фон|дер|ди|да|дю|ла|ле)\\s+)?[А-ЯЁ][а-яё]");
+        QTest::newRow("no break inside 2 °C") << QStringLiteral("\\d\\s*°C");
     }
 
     void everyPage_followsTheHouseTypography()
@@ -141,6 +184,25 @@ private slots:
             const QString text = bodyText(readPage(name));
             QVERIFY2(!text.contains(pattern), qPrintable(name + QStringLiteral(": ") + firstMatch(text, pattern)));
         }
+    }
+
+    // A bibliography's entry opens with the author: the surname keeps its initials, and the title
+    // after them starts a phrase of its own.
+    void bibliographies_keepTheSurnameWithItsInitials_andTheTitleApart()
+    {
+        static const QRegularExpression author(
+            QStringLiteral("<li>[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?( |&nbsp;)[А-ЯЁ]\\.(?:( |&nbsp;)[А-ЯЁ]\\.)?( |&nbsp;)"));
+        int authors = 0;
+        for (const QString &name : pageNames()) {
+            for (auto it = author.globalMatch(readPage(name)); it.hasNext(); ++authors) {
+                const QRegularExpressionMatch match = it.next();
+                const QString where = name + QStringLiteral(": ") + match.captured(0);
+                QVERIFY2(match.captured(1) != QStringLiteral(" "), qPrintable(where));
+                QVERIFY2(match.captured(2) != QStringLiteral(" "), qPrintable(where));
+                QVERIFY2(match.captured(3) == QStringLiteral(" "), qPrintable(where));
+            }
+        }
+        QVERIFY(authors >= 10);
     }
 
     void everyTable_hasACaptionAndScopedHeaders()
@@ -234,6 +296,47 @@ private slots:
         QCOMPARE(test.testScore(), questions);
         for (const QString &text : std::as_const(view.texts))
             QVERIFY2(!text.trimmed().isEmpty() && !text.contains(QLatin1Char('&')), qPrintable(text));
+    }
+
+    // The test window shows each text on one line and cuts off what is wider: the question in its
+    // label from x 19 to the window's right edge, each answer in a radio button 641 pixels wide.
+    void testFile_everyQuestionAndAnswer_fitsTheTestWindow()
+    {
+        Design::installFontStandIns();
+        const int labelWidth = WindowFrame::dialogClientSize({676, 216}).width() - 19;
+        const QFontMetrics question(Design::msSansSerif(13));
+        QRadioButton answer;
+        answer.setFont(Design::msSansSerif(11));
+        const QList<Question> questions = readTest();
+        QVERIFY(!questions.isEmpty());
+        for (const Question &q : questions) {
+            QVERIFY2(question.horizontalAdvance(q.text) <= labelWidth, qPrintable(q.text));
+            for (const QString &text : q.answers) {
+                answer.setText(text);
+                QVERIFY2(answer.sizeHint().width() <= 641, qPrintable(text));
+            }
+        }
+    }
+
+    void testFile_followsTheHouseSpelling()
+    {
+        static const QRegularExpression outside(QStringLiteral("[ёЁ\"]"));
+        for (const Question &q : readTest()) {
+            QVERIFY2(!q.text.contains(outside), qPrintable(q.text));
+            for (const QString &text : q.answers)
+                QVERIFY2(!text.contains(outside), qPrintable(text));
+        }
+    }
+
+    // Not recall alone: the student applies the course to the practice of Russia and Kazakhstan.
+    void testFile_asksAboutRussianAndKazakhPractice()
+    {
+        static const QRegularExpression national(QStringLiteral("Росси|Казахстан|\\bРФ\\b|\\bРК\\b"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
+        const QList<Question> questions = readTest();
+        const auto count = std::count_if(questions.begin(), questions.end(),
+                                         [](const Question &q) { return q.text.contains(national); });
+        QVERIFY2(count >= 5, qPrintable(QString::number(count)));
     }
 
     void melodies_areMp3Files()

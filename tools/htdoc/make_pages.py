@@ -6,12 +6,14 @@ Each page gets its entry's caption as title, a heading, the chain of sections ab
 its sub-entries (for a group) and links to the previous and next entries of the table of contents.
 The captions and the tree come from the program's own table, content/tableofcontents.cpp, and stay
 there as they are; where a caption is not proper Russian (a missing letter, a doubled phrase, capitals,
-" :"), the page's heading, breadcrumbs and pager read the corrected form from HEADINGS, while the title
+" :") or does not name what its page holds, the page's heading, breadcrumbs and pager read the corrected form from HEADINGS, while the title
 keeps the caption, so that the window and the tree agree.
 
 Every text passes through typeset(), the house typography: no letter ё, «» for straight quotes and „…“
 for quotes inside quotes, no space before a punctuation mark,
-non-breaking spaces after "ст.", "п.", "№", "§", inside initials and "н. э.", before "г.", units and a dash.
+non-breaking spaces after "ст.", "п.", "№", "§", inside initials and "н. э.", before "г.", units and a dash,
+after a single initial («Г. Кельзен», «Ф. де Витория»), between a surname and the initials after it at the
+head of a list item («Броунли Я.», «Лукашук И. И.»), and inside "2 °C".
 
 Run: python3 tools/htdoc/make_pages.py   (from anywhere; writes into htdoc/ of the checkout)
 """
@@ -118,7 +120,7 @@ HEADINGS = {
     87: "Глава II. Этапы становления международного права",
     88: "Глава III. Международное правотворчество",
     89: "Глава IV. Система международного права",
-    90: "Глава V. Международное право",
+    90: "Глава V. Норма международного права",
     91: "Глава VI. Международно-правовое регулирование",
     92: "Глава VII. Применение норм международного права",
     93: "Глава VIII. Сфера действия международного права",
@@ -146,6 +148,11 @@ HEADINGS = {
 }
 
 NBSP = "&nbsp;"
+# the particles of foreign names that stay with the initial before them
+PARTICLES = "де|ван|фон|дер|ди|да|дю|ла|ле"
+# a list item that opens with a surname and its initials, as a bibliography has it: «Броунли Я.»,
+# «Лукашук И. И.»; the title after them stays apart
+SURNAME_FIRST = re.compile(r"^([А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?)\s+([А-ЯЁ]\.)(?:\s?([А-ЯЁ]\.))?(?=\s)")
 TYPOGRAPHY = [
     # no space before a punctuation mark
     (re.compile(r"(?<=\S)[ \t]+(?=[:;,.!?](?:\s|$))"), ""),
@@ -161,8 +168,15 @@ TYPOGRAPHY = [
     # initials: «С. Т. Ружевский», «Лукашук И. И.»
     (re.compile(r"\b([А-Я])\.\s?([А-Я])\.\s?(?=[А-Я][а-я])"), r"\1." + NBSP + r"\2." + NBSP),
     (re.compile(r"(?<=[А-Я][а-я])\s([А-Я])\.\s?([А-Я])\.(?!\w)"), NBSP + r"\1." + NBSP + r"\2."),
+    # a single initial, with the particle of the name after it: «Г. Кельзен», «Т. ван Бовен»; not the
+    # letter that names a party in an exercise («…не государство А. Является ли…»), nor an initial that
+    # a surname before it already holds («Броунли&nbsp;Я. Международное право»)
+    (re.compile(r"(?<![\w.;])(?<!государств[оае] )(?<!государству )([А-ЯЁ])\.\s+"
+                r"(?:(" + PARTICLES + r")\s+)?(?=[А-ЯЁ][а-яё])"),
+     lambda m: m.group(1) + "." + NBSP + (m.group(2) + NBSP if m.group(2) else "")),
     # numbers before their units
     (re.compile(r"(\d)\s*%"), r"\1" + NBSP + "%"),
+    (re.compile(r"(\d)\s*°C"), r"\1" + NBSP + "°C"),
     (re.compile(r"(\d)\s+(?=(км|м|кг|миль|морских миль|тыс\.|млн|млрд|лет|дней|недель|месяцев)(?!\w))"), r"\1" + NBSP),
     # a dash never starts a line
     (re.compile(r" (?=—)"), NBSP),
@@ -178,6 +192,8 @@ def typeset(markup):
         if n % 2:
             continue
         part = part.replace("ё", "е").replace("Ё", "Е")
+        if n and parts[n - 1].startswith("<li"):
+            part = SURNAME_FIRST.sub(lambda m: NBSP.join(g for g in m.groups() if g), part)
         for pattern, replacement in TYPOGRAPHY:
             part = pattern.sub(replacement, part)
         quoted = []
