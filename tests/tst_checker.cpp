@@ -100,6 +100,10 @@ Run check(const QString &dir, const QStringList &args, bool slideShowApplication
     env.insert(QStringLiteral("XDG_DATA_DIRS"), desktop + QStringLiteral("/none"));
     env.insert(QStringLiteral("XDG_CONFIG_DIRS"), desktop + QStringLiteral("/none"));
     env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    // Built with the sanitizers, the checker would list the leak suppressions it used on the error
+    // channel, which the tests read.
+    if (env.contains(QStringLiteral("LSAN_OPTIONS")))
+        env.insert(QStringLiteral("LSAN_OPTIONS"), env.value(QStringLiteral("LSAN_OPTIONS")) + QStringLiteral(":print_suppressions=0"));
     QProcess checker;
     checker.setProcessEnvironment(env);
     checker.setWorkingDirectory(dir);
