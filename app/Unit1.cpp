@@ -5,6 +5,7 @@
 #include "common/programstyle.h"
 #include "common/picture.h"
 #include "common/windowframe.h"
+#include "content/contentfiles.h"
 #include "content/contentpath.h"
 #include "content/pagescheme.h"
 #include "content/tableofcontents.h"
@@ -221,7 +222,7 @@ void TForm1::FormCreate()
 
 void TForm1::StartupTrack()
 {
-    MediaPlayer1->setFileName(ContentPath(QStringLiteral("129.mp3")));
+    MediaPlayer1->setFileName(ContentPath(ContentFiles::melodies().at(0)));
     MediaPlayer1->open();
     MediaPlayer1->play();
 }
@@ -358,7 +359,7 @@ void TForm1::TreeView1Change()
     const auto page = PageNumberForIndex(TreeView1->absoluteIndex(TreeView1->currentItem()));
     if (!page)
         return;
-    navigate(WebBrowser1, ContentPath(QString::number(*page)));
+    navigate(WebBrowser1, ContentPath(ContentFiles::page(*page)));
 }
 
 void TForm1::N14Click()
@@ -385,27 +386,27 @@ void TForm1::ChooseMelody(QAction *item, const QString &file)
 
 void TForm1::N16Click()
 {
-    ChooseMelody(N16, QStringLiteral("129.mp3"));
+    ChooseMelody(N16, ContentFiles::melodies().at(0));
 }
 
 void TForm1::N17Click()
 {
-    ChooseMelody(N17, QStringLiteral("131.mp3"));
+    ChooseMelody(N17, ContentFiles::melodies().at(1));
 }
 
 void TForm1::N18Click()
 {
-    ChooseMelody(N18, QStringLiteral("132.mp3"));
+    ChooseMelody(N18, ContentFiles::melodies().at(2));
 }
 
 void TForm1::N19Click()
 {
-    ChooseMelody(N19, QStringLiteral("133.mp3"));
+    ChooseMelody(N19, ContentFiles::melodies().at(3));
 }
 
 void TForm1::N20Click()
 {
-    ChooseMelody(N20, QStringLiteral("134.mp3"));
+    ChooseMelody(N20, ContentFiles::melodies().at(4));
 }
 
 void TForm1::N22Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/apperror.h"
+#include "common/errortext.h"
 
 #include <QString>
 
@@ -9,15 +10,6 @@
 // The error report: a modal box with a stop icon, one OK button and the application title, showing
 // the message with a full stop added where it does not end in one or in similar punctuation.
 namespace ErrorReport {
-
-// The title the program runs under: the program file's name without its folder and without
-// everything from its first full stop on, every letter after the first in lower case.
-QString applicationTitle(const QString &programFile);
-QString applicationTitle();
-
-// A full stop is added when the last character's code is above that of the full stop: after a
-// letter or a digit, not after ".", "!", "," or a space.
-QString withFinalFullStop(const QString &message);
 
 void show(const QString &message);
 

@@ -1,11 +1,13 @@
 #include "content/contentpath.h"
 
+#include "content/contentfiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
 namespace {
 
-const QString ContentFolder = QStringLiteral("htdoc/");
+const QString ContentFolder = QString::fromUtf16(ContentFiles::Folder) + QLatin1Char('/');
 
 // A root directory already ends in a separator; doubling it would turn "/" + "/htdoc" into a
 // network-style path ("//htdoc/…") that names another place.
@@ -29,5 +31,5 @@ QString ContentPath(const QString &name)
 QString PresentationPath(int number)
 {
     return under(QCoreApplication::applicationDirPath(),
-                 ContentFolder + QString::number(number) + QStringLiteral(".pps"));
+                 ContentFolder + ContentFiles::slideShow(number));
 }

@@ -1,12 +1,13 @@
 #include "content/pagescheme.h"
 
+#include "content/contentfiles.h"
 #include "content/contentpage.h"
+#include "content/pageaccess.h"
 #include "content/pagetype.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -18,46 +19,29 @@
 
 namespace {
 
-const QByteArray SchemeName = QByteArrayLiteral("htdoc");
-
-bool isUnder(const QString &path, const QString &folder)
-{
-    return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
-}
+const QByteArray SchemeName = QByteArray(PageAccess::Scheme);
 
 // The file a request may be served from, or nothing: only files inside the content folder of the
-// current directory, after symbolic links and ".." are followed. `missing` tells a file inside the
-// folder that does not exist from a refusal.
+// current directory. `missing` tells a file inside the folder that does not exist from a refusal.
 QString servedFile(const QUrl &url, bool *missing)
 {
     *missing = false;
-    // An encoded separator would let one path segment climb out of the folder.
-    const QString encoded = url.path(QUrl::FullyEncoded);
-    if (encoded.contains(QStringLiteral("%2f"), Qt::CaseInsensitive)
-        || encoded.contains(QStringLiteral("%5c"), Qt::CaseInsensitive))
-        return {};
     // With the current directory deleted there is no content folder at all.
     const QString current = QDir::currentPath();
     if (current.isEmpty())
         return {};
-    const QString folder = current + QStringLiteral("/htdoc");
-    const QString realFolder = QFileInfo(folder).canonicalFilePath();
-    const QString path = url.path(QUrl::FullyDecoded);
-    const QString realPath = QFileInfo(path).canonicalFilePath();
-    if (realPath.isEmpty()) {
-        const QString plain = QDir::cleanPath(path);
-        *missing = isUnder(plain, QDir::cleanPath(folder)) || isUnder(plain, realFolder);
-        return {};
+    QString file;
+    switch (PageAccess::resolve(url, current + QLatin1Char('/') + QString::fromUtf16(ContentFiles::Folder), &file)) {
+    case PageAccess::Outcome::Served:
+        return file;
+    case PageAccess::Outcome::Missing:
+        *missing = true;
+        break;
+    case PageAccess::Outcome::Refused:
+        break;
     }
-    if (!isUnder(realPath, realFolder) || !QFileInfo(realPath).isFile())
-        return {};
-    return realPath;
+    return {};
 }
-
-const QString NotAPage = QStringLiteral(
-    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Страница не может быть показана</title></head>"
-    "<body><h1>Страница не может быть показана</h1><p>Файл «%1» не является страницей: это не разметка и не текст.</p>"
-    "</body></html>");
 
 class PageSchemeHandler final : public QWebEngineUrlSchemeHandler
 {
@@ -83,7 +67,7 @@ public:
         if (!type.showable()) {
             delete file;
             auto *page = new QBuffer(job);
-            page->setData(NotAPage.arg(job->requestUrl().fileName().toHtmlEscaped()).toUtf8());
+            page->setData(PageAccess::notAPage(job->requestUrl().fileName()));
             job->reply(QByteArrayLiteral("text/html"), page);
             return;
         }
@@ -101,17 +85,18 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        QUrl url = info.requestUrl();
+        const QUrl url = info.requestUrl();
         if (!url.isLocalFile())
             return;
         const auto resource = info.resourceType();
-        if (resource != QWebEngineUrlRequestInfo::ResourceTypeMainFrame
-            && resource != QWebEngineUrlRequestInfo::ResourceTypeSubFrame) {
+        const bool document = resource == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+            || resource == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
+        const auto to = PageAccess::redirected(url, document ? PageAccess::Request::Document : PageAccess::Request::Resource);
+        if (!to) {
             info.block(true);
             return;
         }
-        url.setScheme(QString::fromLatin1(SchemeName));
-        info.redirect(url);
+        info.redirect(*to);
     }
 };
 

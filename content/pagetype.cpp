@@ -24,6 +24,21 @@ Bom bomOf(const QByteArray &head)
     return Bom::None;
 }
 
+QByteArray bomCharset(Bom bom)
+{
+    switch (bom) {
+    case Bom::Utf8:
+        return QByteArrayLiteral("utf-8");
+    case Bom::Utf16Le:
+        return QByteArrayLiteral("utf-16le");
+    case Bom::Utf16Be:
+        return QByteArrayLiteral("utf-16be");
+    case Bom::None:
+        break;
+    }
+    return {};
+}
+
 // The beginning as text, decoded as its byte-order mark says (Latin-1 keeps every byte otherwise,
 // which is all the markup tests below need).
 QString headText(const QByteArray &head, Bom bom)
@@ -50,21 +65,26 @@ bool isMarkup(const QString &text)
 
 // Whether the markup names its own encoding before its body: a <meta> charset or the encoding of
 // an XML declaration. The engine honours a <meta> only when the served type carries no charset.
-bool namesItsCharset(const QString &text, QString *xmlEncoding)
+// `named` is the name given, `xmlEncoding` the declaration's.
+bool namesItsCharset(const QString &text, QString *named, QString *xmlEncoding)
 {
     static const QRegularExpression xmlDeclaration(
         QStringLiteral(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression metaCharset(QStringLiteral(R"(<meta\b[^>]*charset)"),
+    static const QRegularExpression metaCharset(QStringLiteral(R"(<meta\b[^>]*charset\s*=?\s*["']?([A-Za-z0-9._:-]*))"),
                                                 QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bodyStart(QStringLiteral(R"(<body\b)"), QRegularExpression::CaseInsensitiveOption);
     const qsizetype body = text.indexOf(bodyStart);
-    if (metaCharset.match(body < 0 ? text : text.left(body)).hasMatch())
+    const QRegularExpressionMatch meta = metaCharset.match(body < 0 ? text : text.left(body));
+    if (meta.hasMatch()) {
+        *named = meta.captured(1);
         return true;
+    }
     const QRegularExpressionMatch declared = xmlDeclaration.match(text);
     if (!declared.hasMatch())
         return false;
     *xmlEncoding = declared.captured(1);
+    *named = *xmlEncoding;
     return true;
 }
 
@@ -107,11 +127,20 @@ PageType PageType::of(const QString &fileName, QIODevice &file)
         return type;
     }
     QByteArray charset;
+    QString named;
     QString xmlEncoding;
-    if (bom == Bom::None && !(markup && namesItsCharset(text, &xmlEncoding)))
+    if (bom == Bom::None && !(markup && namesItsCharset(text, &named, &xmlEncoding))) {
         charset = decodesAsUtf8(head) ? QByteArrayLiteral("utf-8") : QByteArrayLiteral("windows-1251");
-    else if (!xmlEncoding.isEmpty())
-        charset = xmlEncoding.toLatin1();
+        type.m_charset = charset;
+    } else if (bom != Bom::None) {
+        type.m_charset = bomCharset(bom);
+        type.m_charsetFrom = CharsetFrom::ByteOrderMark;
+    } else {
+        if (!xmlEncoding.isEmpty())
+            charset = xmlEncoding.toLatin1();
+        type.m_charset = named.toLatin1().toLower();
+        type.m_charsetFrom = CharsetFrom::Page;
+    }
     // Markup is HTML whatever its prolog: a page behind an XML declaration is no XHTML document,
     // and the XML parser would stop at its first &nbsp; or unclosed tag.
     type.m_contentType = markup ? QByteArrayLiteral("text/html") : QByteArrayLiteral("text/plain");

@@ -20,9 +20,18 @@ public:
     // The Content-Type to serve, "text/html; charset=utf-8" say.
     QByteArray contentType() const { return m_contentType; }
 
+    // Who names the character set the page is read in: its byte-order mark, the page itself (a
+    // <meta> charset, an XML declaration), or nobody, when it is told from the bytes.
+    enum class CharsetFrom { ByteOrderMark, Page, Guess };
+    // The character set as named ("windows-1251", "utf-8"…); empty for a file with an extension.
+    QByteArray charset() const { return m_charset; }
+    CharsetFrom charsetFrom() const { return m_charsetFrom; }
+
 private:
     PageType() = default;
 
     bool m_showable = true;
     QByteArray m_contentType;
+    QByteArray m_charset;
+    CharsetFrom m_charsetFrom = CharsetFrom::Guess;
 };

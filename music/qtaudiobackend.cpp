@@ -1,10 +1,9 @@
 #include "music/qtaudiobackend.h"
 
 #include "common/apperror.h"
+#include "music/trackfile.h"
 
 #include <QAudioOutput>
-#include <QDir>
-#include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -24,20 +23,9 @@ QtAudioBackend::~QtAudioBackend()
 
 void QtAudioBackend::load(const QString &path)
 {
-    // The back end finds a missing or unreadable file only later and asynchronously; what can be
-    // checked at once is reported at once.
-    const QFileInfo file(path);
-    QString problem;
-    if (!file.exists() && file.isRelative() && QDir::currentPath().isEmpty())
-        problem = QStringLiteral("the current folder no longer exists");
-    else if (!file.exists())
-        problem = QStringLiteral("file not found");
-    else if (!file.isFile())
-        problem = QStringLiteral("not a file");
-    else if (!file.isReadable())
-        problem = QStringLiteral("permission denied");
+    const QString problem = TrackFile::openProblem(path);
     if (!problem.isEmpty())
-        throw AppError(QStringLiteral("Cannot open %1: %2").arg(path, problem));
+        throw AppError(problem);
 
     m_path = path;
     m_loaded = false;
@@ -83,7 +71,7 @@ void QtAudioBackend::onStatus()
         // alone it would start over without pause.
         if (!m_player->hasAudio()) {
             m_failed = true;
-            emit loadFailed(QStringLiteral("Cannot play %1: the file holds no audio").arg(m_path));
+            emit loadFailed(TrackFile::noAudio(m_path));
             return;
         }
         emit ended();
@@ -104,7 +92,7 @@ void QtAudioBackend::onError()
     QString reason = m_player->errorString();
     if (reason.isEmpty())
         reason = QStringLiteral("the file cannot be played");
-    const QString message = QStringLiteral("Cannot play %1: %2").arg(m_path, reason);
+    const QString message = TrackFile::cannotPlay(m_path, reason);
     if (m_loaded)
         emit playFailed(message);
     else

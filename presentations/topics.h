@@ -1,5 +1,7 @@
 #pragma once
 
+#include "content/contentfiles.h"
+
 #include <QStringList>
 
 #include <optional>
@@ -8,7 +10,7 @@
 // item i opens the slide show numbered i + 1.
 namespace Topics {
 
-constexpr int Count = 31;
+constexpr int Count = ContentFiles::SlideShowCount;
 
 const QStringList &all();
 

@@ -3,6 +3,7 @@
 #include "common/design.h"
 #include "common/errorreport.h"
 #include "common/windowframe.h"
+#include "content/contentfiles.h"
 #include "content/contentpath.h"
 #include "content/pagescheme.h"
 
@@ -31,7 +32,7 @@ TForm5::TForm5()
 void TForm5::FormCreate()
 {
     WindowFrame::setDialogFrame(this, {746, 586});
-    navigate(WebBrowser1, ContentPath(QStringLiteral("130")));
+    navigate(WebBrowser1, ContentPath(ContentFiles::userGuide()));
 }
 
 void TForm5::FormActivate()

@@ -7,6 +7,8 @@ packages=(
   # build
   cmake g++ make pkg-config
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev
+  # the content checker decodes the melodies through GStreamer's own interface (checker/)
+  libgstreamer1.0-dev
   # the benchmarks' screen watcher (bench/screenwatch.cpp)
   libx11-dev
   # run (the Debian package declares the same, packaging/CMakeLists.txt): MP3 playback through

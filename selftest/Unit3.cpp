@@ -4,7 +4,9 @@
 #include "common/errorreport.h"
 #include "common/mainwindow.h"
 #include "common/windowframe.h"
+#include "content/contentfiles.h"
 #include "content/contentpath.h"
+#include "selftest/testfilemessage.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,14 +87,14 @@ void TForm3::FormCreate()
 
 void TForm3::FormActivate()
 {
-    const QString path = ContentPath(QStringLiteral("128"));
+    const QString path = ContentPath(ContentFiles::testFile());
     switch (m_test.start(path)) {
     case TestReader::Start::Missing:
-        ShowTestFileMessage(QStringLiteral("не найден файл теста"));
+        ShowTestFileMessage(TestFileMessage::missing());
         close();
         return;
     case TestReader::Start::Unreadable:
-        ShowTestFileMessage(QStringLiteral("Ошибка обращения к файлу теста: ") + path);
+        ShowTestFileMessage(TestFileMessage::unreadable(path));
         close();
         return;
     case TestReader::Start::Started:

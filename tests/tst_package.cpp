@@ -64,7 +64,7 @@ Run run(const QString &program, const QStringList &args, int timeoutMs = 120000)
 // target".
 QSet<QString> expectedTree()
 {
-    QSet<QString> files{QStringLiteral("bin/veloris"), QStringLiteral("lib/veloris/veloris"),
+    QSet<QString> files{QStringLiteral("bin/veloris"), QStringLiteral("bin/veloris-check"), QStringLiteral("lib/veloris/veloris"),
                         QStringLiteral("lib/veloris/htdoc -> ../../share/veloris/htdoc"),
                         QStringLiteral("share/applications/%1.desktop").arg(AppId),
                         QStringLiteral("share/metainfo/%1.metainfo.xml").arg(AppId)};
@@ -250,6 +250,8 @@ private:
         QVERIFY(QFileInfo(root + QStringLiteral("/lib/veloris/htdoc/1")).isFile());
         QVERIFY(QFileInfo(root + QStringLiteral("/lib/veloris/veloris")).isExecutable());
         QVERIFY(QFileInfo(root + QStringLiteral("/bin/veloris")).isExecutable());
+        // The content checker passes the content installed with it.
+        RUN_OK(root + QStringLiteral("/bin/veloris-check"), {root + QStringLiteral("/share/veloris/htdoc")});
 
         const QString entryFile = root + QStringLiteral("/share/applications/%1.desktop").arg(AppId);
         const QMap<QString, QString> entry = desktopEntry(entryFile);

@@ -1,0 +1,113 @@
+#include "checker/melodydecoder.h"
+
+#include <QFile>
+
+#include <gst/gst.h>
+
+#include <memory>
+
+namespace {
+
+struct Probe
+{
+    GstElement *pipeline = nullptr;
+    bool hasAudio = false;
+    GstClockTime end = 0;
+};
+
+GstPadProbeReturn onBuffer(GstPad *, GstPadProbeInfo *info, gpointer data)
+{
+    auto *probe = static_cast<Probe *>(data);
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (GST_BUFFER_PTS_IS_VALID(buffer)) {
+        GstClockTime end = GST_BUFFER_PTS(buffer);
+        if (GST_BUFFER_DURATION_IS_VALID(buffer))
+            end += GST_BUFFER_DURATION(buffer);
+        probe->end = std::max(probe->end, end);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// Every stream the decoder finds goes to a sink that swallows it at once; only the sound is timed.
+void onPadAdded(GstElement *, GstPad *pad, gpointer data)
+{
+    auto *probe = static_cast<Probe *>(data);
+    GstElement *sink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(sink, "sync", FALSE, nullptr);
+    gst_bin_add(GST_BIN(probe->pipeline), sink);
+    gst_element_sync_state_with_parent(sink);
+    GstPad *sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const GstStructure *format = caps ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (format && g_str_has_prefix(gst_structure_get_name(format), "audio/")) {
+        probe->hasAudio = true;
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, onBuffer, probe, nullptr);
+    }
+    if (caps)
+        gst_caps_unref(caps);
+}
+
+struct Unref
+{
+    void operator()(gpointer object) const { gst_object_unref(object); }
+};
+
+} // namespace
+
+MelodyDecoder::Result MelodyDecoder::decode(const QString &path)
+{
+    Result result;
+    GError *initError = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &initError)) {
+        result.error = QString::fromUtf8(initError ? initError->message : "GStreamer cannot start");
+        g_clear_error(&initError);
+        return result;
+    }
+    GstElement *source = gst_element_factory_make("filesrc", nullptr);
+    GstElement *decoder = gst_element_factory_make("decodebin", nullptr);
+    if (!source || !decoder) {
+        result.error = QStringLiteral("GStreamer's base elements are missing (filesrc, decodebin)");
+        if (source)
+            gst_object_unref(source);
+        if (decoder)
+            gst_object_unref(decoder);
+        return result;
+    }
+    const std::unique_ptr<GstElement, Unref> pipeline(gst_pipeline_new(nullptr));
+    Probe probe{pipeline.get()};
+    g_object_set(source, "location", QFile::encodeName(path).constData(), nullptr);
+    gst_bin_add_many(GST_BIN(pipeline.get()), source, decoder, nullptr);
+    gst_element_link(source, decoder);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(onPadAdded), &probe);
+
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    const std::unique_ptr<GstBus, Unref> bus(gst_element_get_bus(pipeline.get()));
+    GstMessage *message = gst_bus_timed_pop_filtered(bus.get(), GstClockTime(TimeoutSeconds) * GST_SECOND,
+                                                     GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+    if (!message) {
+        result.error = QStringLiteral("decoding took longer than %1 s").arg(TimeoutSeconds);
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError *error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        result.error = QString::fromUtf8(error ? error->message : "unknown error");
+        g_clear_error(&error);
+    } else {
+        result.decoded = true;
+        // A parser estimates the length from the file's size and bit rate: damaged frames that the
+        // decoder passes over silently show as sound missing from that length.
+        gint64 stated = -1;
+        if (gst_element_query_duration(pipeline.get(), GST_FORMAT_TIME, &stated) && stated >= 0)
+            result.statedMs = qint64(stated / GST_MSECOND);
+    }
+    if (message)
+        gst_message_unref(message);
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    result.hasAudio = probe.hasAudio;
+    result.lengthMs = qint64(probe.end / GST_MSECOND);
+    return result;
+}

@@ -1,0 +1,69 @@
+#include "checker/slideshowcheck.h"
+
+#include "checker/contentfolder.h"
+#include "content/contentfiles.h"
+#include "presentations/topics.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+using Severity = Finding::Severity;
+
+} // namespace
+
+SlideShowCheck::SlideShowCheck(ContentFolder &folder, Findings &findings)
+    : m_folder(folder)
+    , m_findings(findings)
+{
+}
+
+QString SlideShowCheck::desktopApplication(const QString &mimeType)
+{
+    // The desktop's "open" goes through xdg-open, which asks the same question.
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return {};
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    if (!query.waitForFinished(10000)) {
+        query.kill();
+        query.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+}
+
+void SlideShowCheck::run()
+{
+    const QStringList topics = Topics::all();
+    for (int number = 1; number <= ContentFiles::SlideShowCount; ++number) {
+        const QString name = ContentFiles::slideShow(number);
+        const QString topic = topics.value(number - 1);
+        const QFileInfo file(m_folder.filePath(name));
+        if (!file.exists()) {
+            m_findings.append({name, 0, Severity::Error,
+                               QStringLiteral("Нет презентации темы «%1»: по кнопке «Просмотр» ничего не откроется.").arg(topic)});
+        } else if (!file.isFile()) {
+            m_findings.append({name, 0, Severity::Error,
+                               QStringLiteral("Презентация темы «%1» не обычный файл: по кнопке «Просмотр» ничего не откроется.")
+                                   .arg(topic)});
+        } else {
+            m_folder.reach(file.filePath());
+            if (file.size() == 0)
+                m_findings.append({name, 0, Severity::Error,
+                                   QStringLiteral("Презентация темы «%1» пуста: программа показа её не откроет.").arg(topic)});
+        }
+    }
+    const QString first = ContentFiles::slideShow(1);
+    const QString type = QMimeDatabase().mimeTypeForFile(first, QMimeDatabase::MatchExtension).name();
+    if (desktopApplication(type).isEmpty())
+        m_findings.append({first, 0, Severity::Note,
+                           QStringLiteral("На этом компьютере нет программы для презентаций (%1): проверить, как они "
+                                          "откроются, здесь нельзя. У студента такая программа должна быть, например "
+                                          "LibreOffice Impress.")
+                               .arg(type)});
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "checker/finding.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+
+class ContentFolder;
+class QIODevice;
+
+// The test file read by the program's own reader. Twice: block by block, nine lines each as the
+// author laid them out, which names every score line the reader refuses, blocks cut short by the
+// end of the file, and questions where no answer or several answers score; and once as a
+// student's test reads it, which after a refused line goes on from the next line, out of step.
+// Besides, text saved in UTF-8 instead of Windows-1251.
+class TestFileCheck final
+{
+public:
+    TestFileCheck(ContentFolder &folder, Findings &findings);
+
+    void run();
+
+private:
+    struct Refusal
+    {
+        int line = 0;       // the score line refused, or one past the end of the file
+        int blockStart = 0; // the question's first line
+        bool blankQuestion = false;
+        QString message;    // the error as the reader raises it
+    };
+    struct Question
+    {
+        int line = 0;
+        QStringList scoring; // the answers, from 1, whose score is above 0
+    };
+    struct Reading
+    {
+        QString title;
+        QList<Question> questions;
+        QList<Refusal> refusals;
+    };
+
+    // Reads a test from an open device, whose line 1 is line `firstLine` of the file: to its end as
+    // the test window does, or up to the first refusal.
+    enum class Until { End, Refusal };
+    static Reading read(std::unique_ptr<QIODevice> device, int firstLine, Until until);
+    // Block by block; false when the file cannot be read to its end.
+    bool readInStep(const QString &path);
+    void readAsStudent(const QString &path);
+    void add(int line, Finding::Severity severity, const QString &text);
+
+    ContentFolder &m_folder;
+    Findings &m_findings;
+    int m_lines = 0;
+    Reading m_inStep;
+};

@@ -1,0 +1,58 @@
+#include "content/pageaccess.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+bool isUnder(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+std::optional<QUrl> PageAccess::redirected(const QUrl &fileUrl, Request request)
+{
+    if (request == Request::Resource)
+        return std::nullopt;
+    QUrl url = fileUrl;
+    url.setScheme(QString::fromLatin1(Scheme));
+    return url;
+}
+
+PageAccess::Outcome PageAccess::resolve(const QUrl &url, const QString &folder, QString *file)
+{
+    file->clear();
+    // An encoded separator would let one path segment climb out of the folder.
+    const QString encoded = url.path(QUrl::FullyEncoded);
+    if (encoded.contains(QStringLiteral("%2f"), Qt::CaseInsensitive)
+        || encoded.contains(QStringLiteral("%5c"), Qt::CaseInsensitive))
+        return Outcome::Refused;
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    const QString path = url.path(QUrl::FullyDecoded);
+    const QString realPath = QFileInfo(path).canonicalFilePath();
+    if (realPath.isEmpty()) {
+        const QString plain = QDir::cleanPath(path);
+        const bool inside = isUnder(plain, QDir::cleanPath(folder)) || isUnder(plain, realFolder);
+        return inside ? Outcome::Missing : Outcome::Refused;
+    }
+    if (!isUnder(realPath, realFolder) || !QFileInfo(realPath).isFile())
+        return Outcome::Refused;
+    *file = realPath;
+    return Outcome::Served;
+}
+
+QString PageAccess::notAPageTitle()
+{
+    return QStringLiteral("Страница не может быть показана");
+}
+
+QByteArray PageAccess::notAPage(const QString &fileName)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                          "<body><h1>%1</h1><p>Файл «%2» не является страницей: это не разметка и не текст.</p>"
+                          "</body></html>")
+        .arg(notAPageTitle(), fileName.toHtmlEscaped())
+        .toUtf8();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// What the content's pages may reach. Every local document goes to a scheme of the program's own,
+// which serves only files inside the content folder, after symbolic links and ".." are followed; a
+// page's pictures, style sheets and scripts come through that scheme too, and a file: URL fetched
+// by a page is refused.
+class PageAccess final
+{
+public:
+    static constexpr char Scheme[] = "htdoc";
+
+    // A document is what a view or a frame navigates to; a resource is anything a page fetches.
+    enum class Request { Document, Resource };
+
+    // Where a request for a local file: URL goes: a document to the same path under the scheme,
+    // a resource nowhere.
+    static std::optional<QUrl> redirected(const QUrl &fileUrl, Request request);
+
+    enum class Outcome { Served, Missing, Refused };
+
+    // Whether a request under the scheme is served from the content folder `folder`, the file it is
+    // served from (`file`), or whether it names a file inside the folder that is not there, or is
+    // refused.
+    static Outcome resolve(const QUrl &url, const QString &folder, QString *file);
+
+    // What the view shows in place of a file that is neither markup nor text.
+    static QString notAPageTitle();
+    static QByteArray notAPage(const QString &fileName);
+};

@@ -1,0 +1,11 @@
+#include "selftest/testfilemessage.h"
+
+QString TestFileMessage::missing()
+{
+    return QStringLiteral("не найден файл теста");
+}
+
+QString TestFileMessage::unreadable(const QString &path)
+{
+    return QStringLiteral("Ошибка обращения к файлу теста: ") + path;
+}

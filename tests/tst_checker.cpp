@@ -1,0 +1,506 @@
+// The content checker as a publisher runs it: the real veloris-check on real folders, each made
+// with one mistake, read back line by line with its exit status.
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+const QString Fixtures = QStringLiteral(VELORIS_FIXTURES);
+
+QByteArray cp1251(const QString &text)
+{
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray page(const QString &title, const QString &body = {})
+{
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n<body><h1>%1</h1>\n%2\n</body></html>\n")
+        .arg(title, body)
+        .toUtf8();
+}
+
+// The example test of the file format: a title and two questions, lines ended with CR LF.
+const QStringList TestLines{
+    QStringLiteral("Пробный тест"),
+    QStringLiteral("Сколько месяцев в году?"), QStringLiteral("Десять"), QStringLiteral("0"), QStringLiteral("Двенадцать"),
+    QStringLiteral("1"), QStringLiteral("Одиннадцать"), QStringLiteral("0"), QStringLiteral("Тринадцать"), QStringLiteral("0"),
+    QStringLiteral("Какого цвета ясное небо днём?"), QStringLiteral("Зелёного"), QStringLiteral("0"), QStringLiteral("Красного"),
+    QStringLiteral("0"), QStringLiteral("Голубого"), QStringLiteral("1"), QStringLiteral("Чёрного"), QStringLiteral("0"),
+};
+
+QByteArray testFile(const QStringList &lines)
+{
+    return cp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// A content folder with nothing wrong in it: every page (page "1" links to page "2" and shows a
+// picture), the user guide, the test file, five short melodies, 31 slide shows.
+bool makeContent(const QString &htdoc)
+{
+    bool ok = QDir().mkpath(htdoc);
+    QList<int> pages;
+    for (int n = 1; n <= 126; ++n)
+        pages << n;
+    for (int n = 136; n <= 177; ++n)
+        pages << n;
+    for (int n : pages) {
+        const QString body = n == 1 ? QStringLiteral("<p><a href=\"2\">Далее</a> <img src=\"emblem.png\" alt=\"\"></p>") : QString();
+        ok = ok && write(htdoc + QStringLiteral("/%1").arg(n), page(QStringLiteral("Страница %1").arg(n), body));
+    }
+    ok = ok && write(htdoc + QStringLiteral("/130"), page(QStringLiteral("Руководство")));
+    ok = ok && write(htdoc + QStringLiteral("/emblem.png"), QByteArrayLiteral("\x89PNG\r\n\x1a\n"));
+    ok = ok && write(htdoc + QStringLiteral("/128"), testFile(TestLines));
+    for (const char *melody : {"129.mp3", "131.mp3", "132.mp3", "133.mp3", "134.mp3"})
+        ok = ok && QFile::copy(Fixtures + QStringLiteral("/short-a.mp3"), htdoc + QLatin1Char('/') + QLatin1String(melody));
+    for (int n = 1; n <= 31; ++n)
+        ok = ok && write(htdoc + QStringLiteral("/%1.pps").arg(n), QByteArrayLiteral("\xD0\xCF\x11\xE0 slides"));
+    return ok;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QStringList out;
+    QString err;
+};
+
+// The checker run from `dir` with its arguments, on a desktop that has an application for slide
+// shows unless told otherwise.
+Run check(const QString &dir, const QStringList &args, bool slideShowApplication = true)
+{
+    const QString desktop = dir + QStringLiteral("/desktop");
+    QDir().mkpath(desktop + QStringLiteral("/data/applications"));
+    QDir().mkpath(desktop + QStringLiteral("/config"));
+    // The desktop's file types stay; its applications are only those made here.
+    QDir().mkpath(desktop + QStringLiteral("/none"));
+    QFile::link(QStringLiteral("/usr/share/mime"), desktop + QStringLiteral("/none/mime"));
+    if (slideShowApplication) {
+        write(desktop + QStringLiteral("/data/applications/show.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Show\nExec=true %f\nMimeType=application/vnd.ms-powerpoint;\n");
+        write(desktop + QStringLiteral("/config/mimeapps.list"), "[Default Applications]\napplication/vnd.ms-powerpoint=show.desktop\n");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), desktop + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), desktop + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), desktop + QStringLiteral("/none"));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), desktop + QStringLiteral("/none"));
+    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    // Built with the sanitizers, the checker would list the leak suppressions it used on the error
+    // channel, which the tests read.
+    if (env.contains(QStringLiteral("LSAN_OPTIONS")))
+        env.insert(QStringLiteral("LSAN_OPTIONS"), env.value(QStringLiteral("LSAN_OPTIONS")) + QStringLiteral(":print_suppressions=0"));
+    QProcess checker;
+    checker.setProcessEnvironment(env);
+    checker.setWorkingDirectory(dir);
+    checker.start(QStringLiteral(VELORIS_CHECK), args);
+    Run run;
+    if (!checker.waitForFinished(120000)) {
+        checker.kill();
+        checker.waitForFinished();
+        return run;
+    }
+    run.exitCode = checker.exitStatus() == QProcess::NormalExit ? checker.exitCode() : -1;
+    run.out = QString::fromUtf8(checker.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    run.err = QString::fromUtf8(checker.readAllStandardError());
+    return run;
+}
+
+// The lines of errors and notes, without the information lines and the summary.
+QStringList findings(const QStringList &out)
+{
+    QStringList lines;
+    for (const QString &line : out) {
+        if (line.contains(QStringLiteral(": ошибка: ")) || line.contains(QStringLiteral(": замечание: ")))
+            lines.append(line);
+    }
+    return lines;
+}
+
+QString summary(int errors, int notes)
+{
+    return QStringLiteral("Итог: ошибок %1, замечаний %2: %3.")
+        .arg(errors)
+        .arg(notes)
+        .arg(errors > 0 ? QStringLiteral("студент на них споткнётся") : QStringLiteral("студенту ничто не помешает"));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool replaceIn(const QString &path, const QByteArray &before, const QByteArray &after)
+{
+    QByteArray bytes = readAll(path);
+    if (!bytes.contains(before))
+        return false;
+    return write(path, bytes.replace(before, after));
+}
+
+QByteArray withTestLine(int line, const QString &text)
+{
+    QStringList lines = TestLines;
+    lines[line - 1] = text;
+    return testFile(lines);
+}
+
+struct Case
+{
+    const char *name;
+    // Makes the one mistake in the content folder.
+    std::function<bool(const QString &htdoc)> mistake;
+    // The finding lines; "@" stands for the content folder's absolute path.
+    QStringList expected;
+    int exitCode;
+};
+
+QList<Case> cases()
+{
+    using namespace Qt::StringLiterals;
+    return {
+        {"page missing",
+         [=](const QString &h) { return QFile::remove(h + u"/126"_s); },
+         {u"htdoc/126: ошибка: Нет файла страницы пункта 125 содержания «Конвенция о содействии занятости и защите от "
+          "безработицы»: студент увидит страницу ошибки."_s},
+         1},
+        {"page is a folder",
+         [=](const QString &h) { return QFile::remove(h + u"/136"_s) && QDir(h).mkdir(u"136"_s); },
+         {u"htdoc/136: ошибка: Файл страницы пункта 126 содержания «Конвенция для защиты всех лиц от насильственных "
+          "исчезновений» не обычный (папка, канал или ссылка за пределы папки): программа его не покажет, студент увидит "
+          "страницу ошибки."_s},
+         1},
+        {"page leads outside by a symbolic link",
+         [=](const QString &h) {
+             return write(h + u"/../secret"_s, page(u"Тайна"_s)) && QFile::remove(h + u"/177"_s)
+                 && QFile::link(h + u"/../secret"_s, h + u"/177"_s);
+         },
+         {u"htdoc/177: ошибка: Файл страницы пункта 167 содержания «Тесты по Велорис» не обычный (папка, канал или "
+          "ссылка за пределы папки): программа его не покажет, студент увидит страницу ошибки."_s},
+         1},
+        {"page is no page",
+         [=](const QString &h) { return write(h + u"/3"_s, QByteArray("\x00\x01\x02\x03 binary", 11)); },
+         {u"htdoc/3: ошибка: Это не страница (не разметка и не текст): студент увидит «Страница не может быть показана»."_s},
+         1},
+        {"page empty",
+         [=](const QString &h) { return write(h + u"/4"_s, "  \n"); },
+         {u"htdoc/4: ошибка: Страница пуста: студент увидит пустое окно."_s},
+         1},
+        {"page is plain text",
+         [=](const QString &h) { return write(h + u"/5"_s, u"Конспект лекции\n"_s.toUtf8()); },
+         {u"htdoc/5: замечание: Это не разметка: страница будет показана как простой текст."_s,
+          u"htdoc/5: замечание: Страница не называет своей кодировки: программа прочтёт её как utf-8, угадав по началу "
+          "файла; назовите кодировку в <meta charset>."_s},
+         0},
+        {"page names no charset",
+         [=](const QString &h) { return write(h + u"/6"_s, cp1251(u"<html><body><h1>Право</h1></body></html>"_s)); },
+         {u"htdoc/6: замечание: Страница не называет своей кодировки: программа прочтёт её как windows-1251, угадав по "
+          "началу файла; назовите кодировку в <meta charset>."_s},
+         0},
+        {"page in Windows-1251 that names UTF-8",
+         [=](const QString &h) { return write(h + u"/7"_s, cp1251(QString::fromUtf8(page(u"Право"_s)))); },
+         {u"htdoc/7:2: ошибка: Текст не читается как UTF-8, а программа прочтёт страницу в этой кодировке: студент "
+          "увидит искажённые буквы."_s},
+         1},
+        {"page in UTF-8 that names Windows-1251",
+         [=](const QString &h) { return replaceIn(h + u"/8"_s, "charset=\"utf-8\"", "charset=\"windows-1251\""); },
+         {u"htdoc/8: ошибка: Страница записана в UTF-8, а программа прочтёт её как windows-1251: студент увидит "
+          "искажённые буквы."_s},
+         1},
+        {"link to a missing page",
+         [=](const QString &h) { return write(h + u"/9"_s, page(u"9"_s, u"<p>\n<a href=\"10a\">дальше</a></p>"_s)); },
+         {u"htdoc/9:5: ошибка: Ссылка «10a» ведёт к файлу, которого нет: студент увидит страницу ошибки."_s},
+         1},
+        {"picture missing",
+         [=](const QString &h) { return write(h + u"/10"_s, page(u"10"_s, u"<img src='pictures/map.png'>"_s)); },
+         {u"htdoc/10:4: ошибка: Картинка «pictures/map.png» ведёт к файлу, которого нет: студент увидит пустое место."_s},
+         1},
+        {"link out of the folder",
+         [=](const QString &h) {
+             return write(h + u"/../notes"_s, "notes") && write(h + u"/11"_s, page(u"11"_s, u"<a href=\"../notes\">x</a>"_s));
+         },
+         {u"htdoc/11:4: ошибка: Ссылка «../notes» ведёт за пределы папки пособия или не к обычному файлу: программа её не "
+          "откроет."_s},
+         1},
+        {"link by a file: address",
+         [=](const QString &h) { return write(h + u"/12"_s, page(u"12"_s, u"<a href=\"file://%1/13\">x</a>"_s.arg(h))); },
+         {u"htdoc/12:4: ошибка: Ссылка «file://@/13» названа адресом file:, путём на этом компьютере: у студента пособие "
+          "лежит в другой папке, и он увидит страницу ошибки; пишите путь относительно страницы."_s},
+         1},
+        {"script from the network",
+         [=](const QString &h) { return write(h + u"/13"_s, page(u"13"_s, u"<script src=\"https://example.org/a.js\"></script>"_s)); },
+         {u"htdoc/13:4: ошибка: Скрипт «https://example.org/a.js» берётся из сети: программа не загружает в страницы "
+          "ничего из сети."_s},
+         1},
+        {"link to the network",
+         [=](const QString &h) { return write(h + u"/14"_s, page(u"14"_s, u"<A HREF=http://example.org/>сайт</A>"_s)); },
+         {u"htdoc/14:4: замечание: Ссылка «http://example.org/» ведёт в сеть, за пределы пособия: без сети она не "
+          "откроется, а вернуться к странице студент сможет только через содержание."_s},
+         0},
+        {"link inside a comment",
+         [=](const QString &h) { return write(h + u"/15"_s, page(u"15"_s, u"<!-- <a href=\"old\">x</a> -->"_s)); },
+         {},
+         0},
+        {"link in the user guide",
+         [=](const QString &h) { return write(h + u"/130"_s, page(u"Руководство"_s, u"<a href=\"1\">К началу</a>"_s)); },
+         {u"htdoc/130:4: замечание: Ссылка «1» в руководстве пользователя: перейдя по ней, студент останется на другой "
+          "странице, и руководство не вернётся к своему началу до нового запуска программы."_s},
+         0},
+        {"broken link on a page only a link reaches",
+         [=](const QString &h) {
+             return write(h + u"/16"_s, page(u"16"_s, u"<a href=\"more/extra.html\">ещё</a>"_s)) && QDir(h).mkdir(u"more"_s)
+                 && write(h + u"/more/extra.html"_s, page(u"Ещё"_s, u"<img src=\"gone.png\">"_s));
+         },
+         {u"htdoc/more/extra.html:4: ошибка: Картинка «gone.png» ведёт к файлу, которого нет: студент увидит пустое место."_s},
+         1},
+        {"test file missing",
+         [=](const QString &h) { return QFile::remove(h + u"/128"_s); },
+         {u"htdoc/128: ошибка: Нет файла теста: по команде «Тест» студент увидит сообщение «не найден файл теста», и тест "
+          "не начнётся."_s},
+         1},
+        {"test file a folder",
+         [=](const QString &h) { return QFile::remove(h + u"/128"_s) && QDir(h).mkdir(u"128"_s); },
+         {u"htdoc/128: ошибка: Файл теста не открывается как обычный файл: студент увидит сообщение «Ошибка обращения к "
+          "файлу теста: @/128», и тест не начнётся."_s},
+         1},
+        {"score with a trailing blank on a question's last line",
+         [=](const QString &h) { return write(h + u"/128"_s, withTestLine(10, u"0 "_s)); },
+         {u"htdoc/128:10: ошибка: Строка оценки ответа не целое число: на вопросе, начатом в строке 2, студент увидит "
+          "сообщение «'0 ' is not a valid integer value.»."_s},
+         1},
+        {"score as a decimal fraction inside a question",
+         [=](const QString &h) { return write(h + u"/128"_s, withTestLine(6, u"1.0"_s)); },
+         {u"htdoc/128:6: ошибка: Строка оценки ответа не целое число: на вопросе, начатом в строке 2, студент увидит "
+          "сообщение «'1.0' is not a valid integer value.»."_s,
+          u"htdoc/128:6: ошибка: После отказа в этой строке программа читает тест дальше со сдвигом, со строки 7 как с "
+          "начала вопроса: за весь тест студент увидит сообщений об ошибке: 4, вопросов: 0 из 1."_s},
+         1},
+        {"question cut short by the end of the file",
+         [=](const QString &h) { return write(h + u"/128"_s, testFile(TestLines.mid(0, 16))); },
+         {u"htdoc/128:11: ошибка: Вопрос обрывается концом файла: в нём 6 строк из 9, и на нём студент увидит сообщение "
+          "«'' is not a valid integer value.»."_s},
+         1},
+        {"blank line after the last question",
+         [=](const QString &h) { return write(h + u"/128"_s, testFile(TestLines + QStringList{QString()})); },
+         {u"htdoc/128:20: ошибка: Пустая строка после последнего вопроса читается как начало ещё одного вопроса: в конце "
+          "теста студент увидит сообщение «'' is not a valid integer value.» вместо результата."_s},
+         1},
+        {"no answer scores",
+         [=](const QString &h) { return write(h + u"/128"_s, withTestLine(17, u"0"_s)); },
+         {u"htdoc/128:11: замечание: Ни один ответ этого вопроса не приносит балла."_s},
+         0},
+        {"two answers score",
+         [=](const QString &h) { return write(h + u"/128"_s, withTestLine(4, u"$1"_s)); },
+         {u"htdoc/128:2: замечание: Балл приносят несколько ответов (1, 2), а выбрать можно только один."_s},
+         0},
+        {"test file saved in UTF-8",
+         [=](const QString &h) { return write(h + u"/128"_s, (TestLines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8()); },
+         {u"htdoc/128:1: замечание: Текст похож на UTF-8 (таких строк 11), а программа читает файл теста в windows-1251: "
+          "студент увидит вместо русских букв пары вроде «Рџ». Сохраните файл в windows-1251."_s},
+         0},
+        {"test title empty",
+         [=](const QString &h) { return write(h + u"/128"_s, withTestLine(1, QString())); },
+         {u"htdoc/128:1: замечание: Заголовок теста пуст: главное окно останется без заголовка."_s},
+         0},
+        {"start-up melody missing",
+         [=](const QString &h) { return QFile::remove(h + u"/129.mp3"_s); },
+         {u"htdoc/129.mp3: ошибка: Мелодия не откроется: при запуске программы студент увидит сообщение «Cannot open "
+          "@/129.mp3: file not found.», и музыки не будет."_s},
+         1},
+        {"melody a folder",
+         [=](const QString &h) { return QFile::remove(h + u"/131.mp3"_s) && QDir(h).mkdir(u"131.mp3"_s); },
+         {u"htdoc/131.mp3: ошибка: Мелодия не откроется: при выборе этой мелодии студент увидит сообщение «Cannot open "
+          "@/131.mp3: not a file.», и музыки не будет."_s},
+         1},
+        {"melody not audio",
+         [=](const QString &h) {
+             return QFile::remove(h + u"/132.mp3"_s) && QFile::copy(Fixtures + u"/not-audio.mp3"_s, h + u"/132.mp3"_s);
+         },
+         {u"htdoc/132.mp3: ошибка: Мелодия не декодируется (Could not determine type of stream.): при выборе этой мелодии "
+          "студент увидит сообщение об ошибке, и музыки не будет."_s},
+         1},
+        {"melody corrupt after its first kilobyte",
+         [=](const QString &h) {
+             QByteArray mp3 = readAll(Fixtures + u"/long.mp3"_s);
+             for (qsizetype i = 1024; i < mp3.size(); ++i)
+                 mp3[i] = char((i * 7919) >> 3);
+             return !mp3.isEmpty() && write(h + u"/133.mp3"_s, mp3);
+         },
+         {u"htdoc/133.mp3: ошибка: Декодируется только 0:00 из 0:08: дальше файл повреждён, и мелодия будет начинаться "
+          "заново после 0:00."_s},
+         1},
+        {"melody a picture",
+         [=](const QString &h) {
+             return QFile::remove(h + u"/134.mp3"_s) && QFile::copy(u"" VELORIS_SOURCE_DIR "/htdoc/emblem.png"_s, h + u"/134.mp3"_s);
+         },
+         {u"htdoc/134.mp3: ошибка: В файле нет звука: при выборе этой мелодии студент увидит сообщение «Cannot play "
+          "@/134.mp3: the file holds no audio.», и музыки не будет."_s},
+         1},
+        {"slide show missing",
+         [=](const QString &h) { return QFile::remove(h + u"/19.pps"_s); },
+         {u"htdoc/19.pps: ошибка: Нет презентации темы «Право внешних снощений»: по кнопке «Просмотр» ничего не "
+          "откроется."_s},
+         1},
+        {"slide show empty",
+         [=](const QString &h) { return write(h + u"/31.pps"_s, {}); },
+         {u"htdoc/31.pps: ошибка: Презентация темы «Экологическое право» пуста: программа показа её не откроет."_s},
+         1},
+        {"file nothing reaches",
+         [=](const QString &h) { return write(h + u"/127"_s, page(u"Черновик"_s)); },
+         {u"htdoc/127: замечание: Ни пункт содержания, ни страница, ни меню программы не ведут к этому файлу: студент его "
+          "не увидит."_s},
+         0},
+        {"very large file",
+         [=](const QString &h) {
+             QFile slides(h + u"/2.pps"_s);
+             return slides.open(QIODevice::ReadWrite) && slides.resize(65 * 1024 * 1024);
+         },
+         {u"htdoc/2.pps: замечание: Очень большой файл (65 МБ): он долго загружается и утяжеляет пакет."_s},
+         0},
+    };
+}
+
+} // namespace
+
+class TestChecker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanFolder_passesWithWhatItMeasured()
+    {
+        QTemporaryDir dir;
+        QVERIFY(makeContent(dir.filePath(QStringLiteral("htdoc"))));
+        const Run run = check(dir.path(), {QStringLiteral("htdoc")});
+        QCOMPARE(run.out,
+                 QStringList({QStringLiteral("htdoc/128:1: сведения: Тест «Пробный тест»: вопросов 2."),
+                              QStringLiteral("htdoc/129.mp3: сведения: Мелодия длится 0:01."),
+                              QStringLiteral("htdoc/131.mp3: сведения: Мелодия длится 0:01."),
+                              QStringLiteral("htdoc/132.mp3: сведения: Мелодия длится 0:01."),
+                              QStringLiteral("htdoc/133.mp3: сведения: Мелодия длится 0:01."),
+                              QStringLiteral("htdoc/134.mp3: сведения: Мелодия длится 0:01."), summary(0, 0)}));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+    }
+
+    void oneMistake_isNamedWithItsFileAndLine_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<Case> all = cases();
+        for (int i = 0; i < all.size(); ++i)
+            QTest::newRow(all[i].name) << i;
+    }
+
+    void oneMistake_isNamedWithItsFileAndLine()
+    {
+        QFETCH(int, index);
+        const Case mistake = cases().at(index);
+        QTemporaryDir dir;
+        const QString htdoc = dir.filePath(QStringLiteral("htdoc"));
+        QVERIFY(makeContent(htdoc));
+        QVERIFY(mistake.mistake(htdoc));
+        const Run run = check(dir.path(), {QStringLiteral("htdoc")});
+        QStringList expected = mistake.expected;
+        expected.replaceInStrings(QStringLiteral("@"), htdoc);
+        const QStringList actual = findings(run.out);
+        if (actual != expected)
+            qInfo().noquote() << "the checker said:" << actual.join(QLatin1Char('\n'));
+        QCOMPARE(actual, expected);
+        const auto errors = std::count_if(expected.begin(), expected.end(),
+                                          [](const QString &line) { return line.contains(QStringLiteral(": ошибка: ")); });
+        QCOMPARE(run.out.last(), summary(int(errors), int(expected.size() - errors)));
+        QCOMPARE(run.exitCode, mistake.exitCode);
+    }
+
+    void desktopWithoutSlideShowApplication_getsANote()
+    {
+        QTemporaryDir dir;
+        QVERIFY(makeContent(dir.filePath(QStringLiteral("htdoc"))));
+        const Run run = check(dir.path(), {QStringLiteral("htdoc")}, false);
+        QCOMPARE(findings(run.out),
+                 QStringList{QStringLiteral("htdoc/1.pps: замечание: На этом компьютере нет программы для презентаций "
+                                            "(application/vnd.ms-powerpoint): проверить, как они откроются, здесь нельзя. "
+                                            "У студента такая программа должна быть, например LibreOffice Impress.")});
+        QCOMPARE(run.exitCode, 0);
+    }
+
+    void withoutFolder_checksHtdocUnderTheCurrentFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(makeContent(dir.filePath(QStringLiteral("htdoc"))));
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("htdoc/2"))));
+        const Run run = check(dir.path(), {});
+        QCOMPARE(findings(run.out),
+                 QStringList({QStringLiteral("htdoc/1:4: ошибка: Ссылка «2» ведёт к файлу, которого нет: студент увидит страницу ошибки."),
+                              QStringLiteral("htdoc/2: ошибка: Нет файла страницы пункта 1 содержания «Методические рекомендации "
+                                             "по изучению дисциплины»: студент увидит страницу ошибки.")}));
+        QCOMPARE(run.exitCode, 1);
+    }
+
+    void folderGivenWithATrailingSlash_keepsItsPathAsGiven()
+    {
+        QTemporaryDir dir;
+        const QString htdoc = dir.filePath(QStringLiteral("Книга с пробелом/htdoc"));
+        QVERIFY(makeContent(htdoc));
+        QVERIFY(QFile::remove(htdoc + QStringLiteral("/130")));
+        const Run run = check(dir.path(), {htdoc + QLatin1Char('/')});
+        QCOMPARE(findings(run.out),
+                 QStringList{htdoc + QStringLiteral("/130: ошибка: Нет файла руководства пользователя: студент увидит страницу ошибки.")});
+        QCOMPARE(run.exitCode, 1);
+    }
+
+    void folderThatCannotBeChecked_exitsWith2AndSaysWhy_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such folder") << QStringList{QStringLiteral("nowhere")}
+                                        << QStringLiteral("veloris-check: нет папки «nowhere»: проверять нечего.\n");
+        QTest::newRow("a file") << QStringList{QStringLiteral("file")}
+                                << QStringLiteral("veloris-check: «file» не папка: проверять нечего.\n");
+        QTest::newRow("no htdoc here") << QStringList{} << QStringLiteral("veloris-check: нет папки «htdoc»: проверять нечего.\n");
+        QTest::newRow("two folders") << QStringList{QStringLiteral("a"), QStringLiteral("b")}
+                                     << QStringLiteral("veloris-check: непонятные аргументы. Использование: veloris-check "
+                                                       "[ПАПКА]; подробнее: veloris-check --help\n");
+    }
+
+    void folderThatCannotBeChecked_exitsWith2AndSaysWhy()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath(QStringLiteral("file")), "x"));
+        const Run run = check(dir.path(), args);
+        QCOMPARE(run.err, message);
+        QCOMPARE(run.out, QStringList());
+        QCOMPARE(run.exitCode, 2);
+    }
+
+    void help_saysWhatItChecks()
+    {
+        QTemporaryDir dir;
+        const Run run = check(dir.path(), {QStringLiteral("--help")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!run.out.isEmpty());
+        QCOMPARE(run.out.first(), QStringLiteral("Использование: veloris-check [ПАПКА]"));
+        for (const char *topic : {"страницы", "ссылки", "файл теста (128)", "мелодии", "презентации", "очень большие файлы", "Код выхода"})
+            QVERIFY2(run.out.join(u'\n').contains(QString::fromUtf8(topic)), topic);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChecker)
+#include "tst_checker.moc"
