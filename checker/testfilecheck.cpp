@@ -48,6 +48,50 @@ public:
     void disableAdvance() override {}
 };
 
+// One question block of the test file as the reader meets it in the file: behind an empty title
+// line, the file's own bytes from the block's first line through its ninth line end. Long lines
+// reach the reader whole, as they do in the program.
+class BlockOfFile final : public QIODevice
+{
+public:
+    BlockOfFile(const QString &path, qint64 offset)
+        : m_file(path)
+    {
+        if (m_file.open(QIODevice::ReadOnly) && m_file.seek(offset))
+            open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (maxSize <= 0)
+            return 0;
+        if (!m_titleGiven) {
+            m_titleGiven = true;
+            data[0] = '\n';
+            return 1;
+        }
+        if (m_lineEnds == BlockLines)
+            return 0;
+        const qint64 got = m_file.read(data, maxSize);
+        if (got < 0)
+            setErrorString(m_file.errorString());
+        for (qint64 i = 0; i < got; ++i) {
+            if (data[i] == '\n' && ++m_lineEnds == BlockLines)
+                return i + 1;
+        }
+        return got;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QFile m_file;
+    bool m_titleGiven = false;
+    int m_lineEnds = 0;
+};
+
 QString quoted(const QString &message)
 {
     return QStringLiteral("«") + ErrorReport::withFinalFullStop(message) + QStringLiteral("»");
@@ -107,30 +151,23 @@ bool TestFileCheck::readInStep(const QString &path)
     QStringEncoder cp1251("windows-1251");
     int utf8Lines = 0;
     int firstUtf8Line = 0;
-    // Each block goes to a reader of its own behind an empty title, every line ended.
-    const auto next = [&](QByteArray *bytes) {
+    const auto next = [&] {
         const QString line = lines.readLine();
         ++m_lines;
-        *bytes = cp1251.encode(line);
-        if (Utf8::looksLikeUtf8(*bytes) && utf8Lines++ == 0)
+        if (Utf8::looksLikeUtf8(QByteArray(cp1251.encode(line))) && utf8Lines++ == 0)
             firstUtf8Line = m_lines;
         return line;
     };
     try {
-        QByteArray bytes;
         if (!lines.atEnd())
-            m_inStep.title = next(&bytes);
+            m_inStep.title = next();
+        // Each block goes to a reader of its own.
         while (!lines.atEnd()) {
             const int start = m_lines + 1;
-            QByteArray block("\n");
-            for (int i = 0; i < BlockLines && !lines.atEnd(); ++i) {
-                next(&bytes);
-                block += bytes + '\n';
-            }
-            auto buffer = std::make_unique<QBuffer>();
-            buffer->setData(block);
-            buffer->open(QIODevice::ReadOnly);
-            const Reading reading = read(std::move(buffer), start - 1, Until::Refusal);
+            const qint64 offset = file.pos();
+            for (int i = 0; i < BlockLines && !lines.atEnd(); ++i)
+                next();
+            const Reading reading = read(std::make_unique<BlockOfFile>(path, offset), start - 1, Until::Refusal);
             m_inStep.questions += reading.questions;
             m_inStep.refusals += reading.refusals;
         }

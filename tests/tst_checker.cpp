@@ -283,6 +283,16 @@ QList<Case> cases()
          {u"htdoc/128:10: ошибка: Строка оценки ответа не целое число: на вопросе, начатом в строке 2, студент увидит "
           "сообщение «'0 ' is not a valid integer value.»."_s},
          1},
+        // The program judges a score line whole, beyond the 64 KiB of it that it keeps and shows.
+        {"score after 70,000 blanks",
+         [=](const QString &h) { return write(h + u"/128"_s, withTestLine(10, QString(70000, u' ') + u"0"_s)); },
+         {},
+         0},
+        {"score that goes wrong after 70,000 blanks",
+         [=](const QString &h) { return write(h + u"/128"_s, withTestLine(10, QString(70000, u' ') + u"0 "_s)); },
+         {u"htdoc/128:10: ошибка: Строка оценки ответа не целое число: на вопросе, начатом в строке 2, студент увидит "
+          "сообщение «'"_s + QString(64 * 1024, u' ') + u"' is not a valid integer value.»."_s},
+         1},
         {"score as a decimal fraction inside a question",
          [=](const QString &h) { return write(h + u"/128"_s, withTestLine(6, u"1.0"_s)); },
          {u"htdoc/128:6: ошибка: Строка оценки ответа не целое число: на вопросе, начатом в строке 2, студент увидит "
