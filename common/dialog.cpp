@@ -2,6 +2,7 @@
 
 #include "common/errorreport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -82,6 +83,16 @@ private:
 Dialog::Dialog()
 {
     ActivationWatch::ensure();
+    // Escape closes a window shown modally whatever holds the focus in it, a web view's page too,
+    // which would keep the key for itself; the test window, not modal, takes no Escape at all.
+    auto *escape = new QAction(this);
+    escape->setShortcut(Qt::Key_Escape);
+    escape->setShortcutContext(Qt::WindowShortcut);
+    addAction(escape);
+    connect(escape, &QAction::triggered, this, [this] {
+        if (windowModality() != Qt::NonModal)
+            reject();
+    });
 }
 
 Dialog::~Dialog() = default;

@@ -5,8 +5,8 @@
 
 // A window of the program other than the main one: created once at start-up, then only shown and
 // hidden.
-// - Every way of closing it (its own button, the close box, the window manager's close, Escape)
-//   runs FormClose once, before the window hides.
+// - Every way of closing it (its own button, the close box, the window manager's close, and
+//   Escape while it is shown modally) runs FormClose once, before the window hides.
 // - FormActivate runs when the window takes the focus from another window of the program, or
 //   from none; not when a message box or modal window shown over it closes, and not on return
 //   from another application.

@@ -8,7 +8,6 @@
 #include "content/contentpath.h"
 #include "selftest/testfilemessage.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -147,16 +146,6 @@ void TForm3::FormClose()
     main->show();
     // As the desktop gives the focus back to the window beneath one that closes.
     main->activateWindow();
-}
-
-void TForm3::keyPressEvent(QKeyEvent *event)
-{
-    // The test ends only by "Завершить" or the close box: a stray Escape must not lose it.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    Dialog::keyPressEvent(event);
 }
 
 void TForm3::ShowResult()

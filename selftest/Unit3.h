@@ -32,7 +32,6 @@ public:
 protected:
     void FormActivate() override;
     void FormClose() override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void RadioButton1Click();

@@ -106,6 +106,38 @@ inline bool pressKey(const QString &keys)
     return ok;
 }
 
+// The window's client area on the screen, in screen pixels, as the X server has it: Qt may learn
+// of the window manager's placement of a box late. (xdotool's getwindowgeometry adds the frame's
+// extents to the place once more.)
+inline QRect nativeClientArea(QWidget *window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    if (!xwininfo.waitForFinished(15000))
+        return {};
+    QRect area;
+    for (const QString &line : QString::fromUtf8(xwininfo.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+        if (line.contains(QLatin1String("Absolute upper-left X:")))
+            area.moveLeft(value);
+        else if (line.contains(QLatin1String("Absolute upper-left Y:")))
+            area.moveTop(value);
+        else if (line.trimmed().startsWith(QLatin1String("Width:")))
+            area.setWidth(value);
+        else if (line.trimmed().startsWith(QLatin1String("Height:")))
+            area.setHeight(value);
+    }
+    return area;
+}
+
+// Whether the window manager has put its frame around the window.
+inline bool isFramed(QWidget *window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+    return xprop.waitForFinished(15000) && QString::fromUtf8(xprop.readAllStandardOutput()).contains(QLatin1Char('='));
+}
+
 // Moves the pointer through the X server to a point of the screen in its own pixels. xdotool
 // ends its connection with a round trip, so the pointer is there once it has ended. (Its --sync
 // would wait for ever where the pointer already stands on the point.)
@@ -122,7 +154,9 @@ inline bool movePointer(QPointF native)
 inline bool click(QWidget *widget, QPoint at = {-1, -1}, int pauseMs = 0)
 {
     const QPoint local = at.x() < 0 ? widget->rect().center() : at;
-    const bool moved = movePointer(QPointF(widget->mapToGlobal(local)) * widget->devicePixelRatioF());
+    QWidget *window = widget->window();
+    const QPointF inWindow = QPointF(widget->mapTo(window, local)) * widget->devicePixelRatioF();
+    const bool moved = movePointer(QPointF(nativeClientArea(window).topLeft()) + inWindow);
     if (pauseMs > 0)
         QTest::qWait(pauseMs);
     bool clicked = false;
@@ -199,11 +233,33 @@ inline bool waitForInputHandled(int timeoutMs = 10000)
     return barrier.seen;
 }
 
+// Whether the X server sends the keyboard to the window: Qt may call a window active a moment
+// before the server does, and keys typed in that moment go elsewhere.
+inline bool holdsTheKeyboard(QWidget *window)
+{
+    return window->windowHandle() && xdotool({QStringLiteral("getwindowfocus")}) == QString::number(window->winId());
+}
+
+// Waits until the window is the program's active window and the X server's focus is on it.
+inline bool waitForFocus(QWidget *window, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor([window] { return window->isActiveWindow() && holdsTheKeyboard(window); }, timeoutMs);
+}
+
+// Whether the X server shows the window: Qt calls a window hidden as soon as it asks the server
+// to take it away, and a click in the moment after still lands on it.
+inline bool isMapped(WId window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    return xwininfo.waitForFinished(15000) && QString::fromUtf8(xwininfo.readAllStandardOutput()).contains(QLatin1String("IsViewable"));
+}
+
 inline void activate(QWidget *window)
 {
     window->show();
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(waitForFocus(window));
 }
 
 } // namespace TestSupport
@@ -291,12 +347,17 @@ inline QAbstractButton *dismissButton(QWidget *window)
     return nullptr;
 }
 
-// A left click through the X server on the close box of the window's frame. Openbox's theme puts
-// it at the right end of the title bar, its centre 10 pixels in from the frame's top-right corner.
+// A left click through the X server on the close box of the window's frame, once the window
+// manager has framed it. Openbox's theme puts the box at the right end of the 20-pixel title bar,
+// its centre 10 pixels above the client area and 10 pixels left of its right edge.
 inline bool clickCloseBox(QWidget *window)
 {
-    const QRect frame = window->frameGeometry();
-    const bool moved = movePointer(QPointF(frame.right() - 10, frame.top() + 10) * window->devicePixelRatioF());
+    QElapsedTimer clock;
+    clock.start();
+    while (!isFramed(window) && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    const QRect client = nativeClientArea(window);
+    const bool moved = movePointer(QPointF(client.left() + client.width() - 10, client.top() - 10));
     bool clicked = false;
     xdotool({QStringLiteral("click"), QStringLiteral("1")}, &clicked);
     return moved && clicked;
@@ -317,6 +378,9 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
         m_timer.start();
     }
+
+    // A window already being answered elsewhere, left alone.
+    void passOver(QWidget *window) { m_passedOver = window; }
 
     // How many have come up, and how many of those have gone again.
     int seen() const { return int(m_said.size()); }
@@ -346,15 +410,25 @@ private:
         if (m_inspecting)
             return;
         if (m_dismissing) {
-            // Boxes are destroyed as they close, windows hidden.
-            if (m_open && m_open->isVisible())
+            // Boxes are destroyed as they close, windows hidden; gone once the X server has taken
+            // them off the screen.
+            if ((m_open && m_open->isVisible()) || isMapped(m_openId)) {
+                if (m_since.elapsed() < 10000)
+                    return;
+                // Closed behind the student's back, uncounted, so that the test fails rather
+                // than wait inside the window's own event loop for ever.
+                qWarning("%s did not close by %s", qPrintable(m_said.last()), qPrintable(dismissName(m_how)));
+                m_dismissing = false;
+                if (auto *dialog = qobject_cast<QDialog *>(m_open.data()))
+                    dialog->reject();
                 return;
+            }
             m_dismissing = false;
             ++m_answered;
         }
         QWidget *active = QApplication::activeWindow();
-        if (!active || !active->isVisible() || !isAnswerable(active) || !active->windowHandle()
-            || !active->windowHandle()->isExposed())
+        if (!active || active == m_passedOver || !active->isVisible() || !isAnswerable(active) || !active->windowHandle()
+            || !active->windowHandle()->isExposed() || !holdsTheKeyboard(active))
             return;
         const QPointer<QWidget> window = active;
         m_said << whatItSays(window);
@@ -368,7 +442,9 @@ private:
             return;
         }
         m_open = window;
+        m_openId = window->winId();
         m_dismissing = true;
+        m_since.start();
         dismiss(window);
     }
 
@@ -400,7 +476,10 @@ private:
     int m_answered = 0;
     bool m_inspecting = false;
     QPointer<QWidget> m_open; // dismissed, not yet gone
+    WId m_openId = 0;
+    QPointer<QWidget> m_passedOver;
     bool m_dismissing = false;
+    QElapsedTimer m_since;
 };
 
 // Runs `inspect` on the next modal window to come up, then closes that window through its title-bar

@@ -1,5 +1,6 @@
 // Bad content against the real window set: for each case a content folder of its own on disk, the
-// six windows created on it as at start-up, the student's keys and clicks on the active windows.
+// six windows created on it as at start-up on a desktop with a window manager, the student's keys
+// and clicks through the X server, each box answered with Enter once it has taken the focus.
 // Each case must give the message its feature names and nothing else, and must neither crash nor
 // hang: a case that does not finish in time ends the program with its name.
 //
@@ -76,34 +77,6 @@ bool writeLongLine(const QString &path, const QByteArray &head, char filler, con
     }
     return file.write(tail) == tail.size();
 }
-
-// Notes the text of every message box that comes up and answers it with Return, as the student does.
-class MessageLog : public QObject
-{
-public:
-    MessageLog()
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(window);
-                if (!box || !box->isVisible() || m_answered.contains(box))
-                    continue;
-                m_answered.append(box);
-                m_texts << box->text();
-                QTest::keyClick(box, Qt::Key_Return);
-            }
-        });
-        m_timer.start();
-    }
-
-    QStringList texts() const { return m_texts; }
-
-private:
-    QTimer m_timer;
-    QList<QPointer<QMessageBox>> m_answered;
-    QStringList m_texts;
-};
 
 } // namespace
 
@@ -302,21 +275,27 @@ private slots:
             QDir::setCurrent(m_startDir);
         });
 
-        MessageLog log;
+        // Every box is answered with Enter; the guide, which F1 opens, is looked at first.
+        TestSupport::StudentAnswers boxes(TestSupport::Dismiss::Enter, [&](QWidget *window) {
+            if (window == Form5)
+                waitForPage(Form5->WebBrowser1, QStringLiteral("/htdoc/130"), shows == QStringLiteral("all"));
+        });
+        const auto boxTexts = [&boxes] {
+            QStringList texts = boxes.said();
+            texts.removeAll(QStringLiteral("Form5"));
+            return texts;
+        };
         WindowSet::create();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
 
         const bool test = file == QStringLiteral("128");
         if (file == QStringLiteral("130") || shows == QStringLiteral("all")) {
-            // F1 returns only when the modal guide has closed: it is looked at from inside.
-            TestSupport::ModalWatch guide([&](QWidget *modal) {
-                QCOMPARE(modal, static_cast<QWidget *>(Form5));
-                waitForPage(Form5->WebBrowser1, QStringLiteral("/htdoc/130"), shows == QStringLiteral("all"));
-            });
             TestSupport::activate(Form1);
-            QTest::keyClick(Form1, Qt::Key_F1);
-            QVERIFY(guide.seen());
+            const int before = boxes.answered();
+            QVERIFY(TestSupport::pressKey(QStringLiteral("F1")));
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), before + 1, 30000);
+            QVERIFY(boxes.said().contains(QStringLiteral("Form5")));
             if (QTest::currentTestFailed())
                 return;
             QVERIFY(!Form5->isVisible());
@@ -337,16 +316,16 @@ private slots:
         }
         if (test || shows == QStringLiteral("all")) {
             TestSupport::activate(Form1);
-            QTest::keyClick(Form1, Qt::Key_T, Qt::ControlModifier);
+            QVERIFY(TestSupport::pressKey(QStringLiteral("ctrl+t")));
             if (shows == QStringLiteral("closed")) {
-                QTRY_VERIFY_WITH_TIMEOUT(log.texts().size() >= messages.size(), 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(boxes.answered() >= messages.size(), 20000);
                 QTRY_VERIFY_WITH_TIMEOUT(!Form3->isVisible() && Form1->isVisible(), 10000);
             } else {
                 QTRY_VERIFY_WITH_TIMEOUT(Form3->isVisible() && !Form3->Label1->text().isEmpty(), 60000);
                 QVERIFY(!Form1->isVisible());
             }
             if (shows == QStringLiteral("question") || shows == QStringLiteral("all")) {
-                QTRY_VERIFY_WITH_TIMEOUT(log.texts().size() >= messages.size(), 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(boxes.answered() >= messages.size(), 20000);
                 if (messages.isEmpty())
                     QCOMPARE(Form3->Label1->text(), FirstQuestion);
             }
@@ -361,29 +340,38 @@ private slots:
             if (Fault(fault) == Fault::LongTitle)
                 QVERIFY(Form1->windowTitle().startsWith(QStringLiteral("Тест ЯЯЯЯ")));
             if (Form3->isVisible()) {
-                // The window goes on answering: an answer, then "Далее" or "Завершить".
-                QVERIFY(QTest::qWaitForWindowActive(Form3, 10000));
+                // The window goes on answering: an answer, then the close box.
+                QVERIFY(TestSupport::waitForFocus(Form3));
                 if (Form3->RadioButton2->isVisible()) {
-                    QTest::mouseClick(Form3->RadioButton2, Qt::LeftButton, {}, QPoint(8, Form3->RadioButton2->height() / 2));
+                    QVERIFY(TestSupport::click(Form3->RadioButton2, QPoint(8, Form3->RadioButton2->height() / 2)));
                     QTRY_VERIFY_WITH_TIMEOUT(Form3->Button1->isEnabled(), 10000);
                 }
-                Form3->close();
+                QVERIFY(TestSupport::clickCloseBox(Form3));
                 QTRY_VERIFY_WITH_TIMEOUT(Form1->isVisible() && !Form3->isVisible(), 10000);
             }
         }
 
-        // Late reports (the back end finds an unplayable melody only while it plays) come here.
-        QTest::qWait(1500);
-        const QStringList texts = log.texts();
+        // The back end finds an unplayable melody only while it plays: once the melody has
+        // played to its end, its report would have come.
+        if (shows == QStringLiteral("music")) {
+            QSignalSpy notices(Form1->MediaPlayer1, &MediaPlayer::notify);
+            QTRY_VERIFY_WITH_TIMEOUT(notices.contains(QVariantList{QVariant::fromValue(MediaPlayer::Notice::Successful)}), 30000);
+        }
+        if (Form1->isVisible()) {
+            QVERIFY(TestSupport::waitForFocus(Form1));
+            QVERIFY(TestSupport::waitForInputHandled());
+        }
+        const QStringList texts = boxTexts();
+        QCOMPARE(boxes.answered(), boxes.seen());
         QCOMPARE(texts.size(), messages.size());
         for (qsizetype i = 0; i < messages.size(); ++i) {
-            QString expected = messages.at(i);
+            QString message = messages.at(i);
             if (Fault(fault) != Fault::Binary)
-                expected = expected.arg(folder);
-            if (expected.endsWith(QLatin1Char('.')))
-                QCOMPARE(texts.at(i), expected);
+                message = message.arg(folder);
+            if (message.endsWith(QLatin1Char('.')))
+                QCOMPARE(texts.at(i), message);
             else
-                QVERIFY2(texts.at(i).startsWith(expected), qPrintable(texts.at(i).left(200)));
+                QVERIFY2(texts.at(i).startsWith(message), qPrintable(texts.at(i).left(200)));
         }
     }
 
@@ -393,5 +381,5 @@ private slots:
     }
 };
 
-VELORIS_GUI_TEST_MAIN(TestBadContent)
+VELORIS_DESKTOP_TEST_MAIN(TestBadContent)
 #include "tst_badcontent.moc"

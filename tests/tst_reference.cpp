@@ -1,5 +1,6 @@
-// The user guide and the two credits windows on the real window set: the guide's page in its view,
-// its "Ок" below the view and the page kept between openings; the credits windows' texts and
+// The user guide and the two credits windows on the real window set, on a desktop with a window
+// manager, opened and closed with keys and clicks through the X server: the guide's page in its
+// view, its "Ок" below the view and the page kept between openings; the credits windows' texts and
 // their photographs drawn whole from the top-left corner, scaled down but never enlarged.
 
 #include "app/Unit1.h"
@@ -19,8 +20,10 @@
 #include <QTimer>
 #include <QWebEngineView>
 
-using TestSupport::ModalWatch;
+using TestSupport::Dismiss;
+using TestSupport::StudentAnswers;
 using TestSupport::evaluate;
+using TestSupport::pressKey;
 
 namespace {
 
@@ -104,27 +107,41 @@ private slots:
         QPoint place;
         QWidget *atButton = nullptr;
         QString page;
-        bool closedByOk = false;
-        ModalWatch watch([&](QWidget *modal) {
+        StudentAnswers student(Dismiss::Button, [&](QWidget *modal) {
             QCOMPARE(modal, static_cast<QWidget *>(Form5));
             place = modal->pos();
             QTRY_COMPARE_WITH_TIMEOUT(Form5->WebBrowser1->geometry(), QRect(0, -2, 737, 491), 10000);
             view = Form5->WebBrowser1->geometry();
             page = Form5->WebBrowser1->url().path();
             atButton = Form5->childAt(Form5->Button1->geometry().center());
-            QTest::mouseClick(Form5->Button1, Qt::LeftButton);
-            closedByOk = !Form5->isVisible();
         });
-        QTest::keyClick(Form1, Qt::Key_F1);
-        QVERIFY(watch.seen());
+        QVERIFY(pressKey(QStringLiteral("F1")));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
+        QVERIFY(!Form5->isVisible());
         QCOMPARE(place, QPoint(92, 150));
         QCOMPARE(view, QRect(0, -2, 737, 491));
         QVERIFY2(page.endsWith(QStringLiteral("/htdoc/130")), qPrintable(page));
         QCOMPARE(atButton, static_cast<QWidget *>(Form5->Button1));
-        QVERIFY(closedByOk);
         // Designed to lie over the button until the first activation shortens it.
         QCOMPARE(childNames(Form5).indexOf(QStringLiteral("WebBrowser1")) > childNames(Form5).indexOf(QStringLiteral("Button1")),
                  true);
+    }
+
+    // Escape closes the guide also while its page holds the focus, which would keep the key.
+    void guide_closesByEscape_fromItsPage()
+    {
+        TestSupport::activate(Form1);
+        QWidget *focus = nullptr;
+        StudentAnswers student(Dismiss::Escape, [&](QWidget *) {
+            QVERIFY(TestSupport::click(Form5->WebBrowser1, {300, 200}));
+            QTRY_VERIFY_WITH_TIMEOUT(Form5->WebBrowser1->isAncestorOf(QApplication::focusWidget()), 10000);
+            focus = QApplication::focusWidget();
+        });
+        QVERIFY(pressKey(QStringLiteral("F1")));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
+        QVERIFY(focus);
+        QVERIFY(!Form5->isVisible());
+        QVERIFY(TestSupport::waitForFocus(Form1));
     }
 
     void guidePage_hasNoLinkAwayFromItself()
@@ -151,43 +168,29 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(QString, opened);
         TestSupport::activate(Form1);
-        // Boxes in quick succession count as a script's run of them; this one comes at a
-        // student's pace after the previous row's.
-        QTest::qWait(1100);
-        QString modalName;
-        ModalWatch watch([&](QWidget *modal) { modalName = modal->objectName(); });
-        // The page waits in the box's own event loop, so the keys come from a timer inside it.
-        bool answered = false;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer student;
-        student.setInterval(50);
-        connect(&student, &QTimer::timeout, this, [&] {
-            auto *box = Form1->findChild<QMessageBox *>();
-            if (box && clock.elapsed() > 15000) {
-                // Let the page go on, so that the test can fail rather than wait for ever.
-                student.stop();
-                box->reject();
-                return;
-            }
-            if (!box || !box->isVisible())
-                return;
-            if (!box->isActiveWindow()) {
-                // As a click into it would, on a desktop without a window manager.
-                box->activateWindow();
-                return;
-            }
-            student.stop();
-            QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-            QTest::keyClick(box, Qt::Key_Return);
-            answered = true;
+        {
+            // A page's boxes in quick succession count as a script's run of them; a page just
+            // loaded may open its first.
+            QSignalSpy loaded(Form1->WebBrowser1, &QWebEngineView::loadFinished);
+            Form1->WebBrowser1->reload();
+            QVERIFY(loaded.wait(20000));
+        }
+        const QString keys = modifiers == Qt::ControlModifier ? QStringLiteral("ctrl+") + QChar(key).toLower() : QStringLiteral("F1");
+        QStringList modal;
+        // The shortcut typed into the page's box once it has the focus; the window it opens is
+        // closed by its button, then the box by Enter.
+        StudentAnswers box(Dismiss::Enter, [&](QWidget *alert) {
+            StudentAnswers window(Dismiss::Button);
+            window.passOver(alert);
+            QVERIFY(pressKey(keys));
+            QTRY_COMPARE_WITH_TIMEOUT(window.answered(), 1, 20000);
+            modal = window.said();
         });
-        student.start();
         Form1->WebBrowser1->page()->runJavaScript(QStringLiteral("setTimeout(() => alert('Сообщение страницы'), 0)"));
-        QTRY_VERIFY_WITH_TIMEOUT(answered, 15000);
-        QVERIFY(watch.seen());
-        QCOMPARE(modalName, opened);
-        QTRY_VERIFY_WITH_TIMEOUT(!Form1->findChild<QMessageBox *>(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(box.answered(), 1, 30000);
+        QCOMPARE(box.said(), QStringList{QStringLiteral("Сообщение страницы")});
+        QCOMPARE(modal, QStringList{opened});
+        QVERIFY(!Form1->findChild<QMessageBox *>());
     }
 
     void pageReachedByALink_staysForTheNextOpening()
@@ -195,7 +198,7 @@ private slots:
         TestSupport::activate(Form1);
         QString secondTitle;
         QRect secondView;
-        ModalWatch first([&](QWidget *) {
+        StudentAnswers first(Dismiss::Button, [&](QWidget *) {
             QSignalSpy loaded(Form5->WebBrowser1, &QWebEngineView::loadFinished);
             // A link as a page would carry it, followed by a click.
             evaluate(Form5->WebBrowser1, QStringLiteral(
@@ -204,19 +207,24 @@ private slots:
             QVERIFY(loaded.wait(20000));
             QTRY_VERIFY_WITH_TIMEOUT(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/1")), 10000);
         });
-        Form1->N11->trigger();
-        QVERIFY(first.seen());
-        ModalWatch second([&](QWidget *) {
+        QVERIFY(pressKey(QStringLiteral("F1")));
+        QTRY_COMPARE_WITH_TIMEOUT(first.answered(), 1, 30000);
+        QVERIFY(TestSupport::waitForFocus(Form1));
+        StudentAnswers second(Dismiss::CloseBox, [&](QWidget *) {
             QTRY_COMPARE_WITH_TIMEOUT(Form5->WebBrowser1->geometry(), QRect(0, -2, 737, 491), 10000);
             secondView = Form5->WebBrowser1->geometry();
             secondTitle = Form5->WebBrowser1->title();
         });
-        Form1->N11->trigger();
-        QVERIFY(second.seen());
+        QVERIFY(pressKey(QStringLiteral("F1")));
+        QTRY_COMPARE_WITH_TIMEOUT(second.answered(), 1, 30000);
         QVERIFY2(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/1")),
                  qPrintable(Form5->WebBrowser1->url().toString()));
         QVERIFY(secondTitle != QStringLiteral("Руководство пользователя"));
         QCOMPARE(secondView, QRect(0, -2, 737, 491));
+        // The guide's own page back for the tests that follow.
+        QSignalSpy loaded(Form5->WebBrowser1, &QWebEngineView::loadFinished);
+        Form5->WebBrowser1->back();
+        QVERIFY(loaded.wait(20000));
     }
 
     void creditsWindows_showTheirTextsAndPhotographs_data()
@@ -238,21 +246,21 @@ private slots:
         TestSupport::activate(Form1);
         QRect area;
         QSize shipped;
-        bool closedByOk = false;
-        ModalWatch watch([&](QWidget *modal) {
-            QCOMPARE(modal->objectName(), window);
+        QPointer<QWidget> shown;
+        StudentAnswers student(Dismiss::Button, [&](QWidget *modal) {
+            shown = modal;
             QVERIFY(QTest::qWaitForWindowExposed(modal));
             auto *image = modal->findChild<Picture *>(QStringLiteral("Image1"));
             shipped = image->image().size();
             area = drawnArea(image);
-            QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
-            closedByOk = !modal->isVisible();
         });
-        QTest::keyClick(Form1, Qt::Key(key), Qt::ControlModifier);
-        QVERIFY(watch.seen());
+        QVERIFY(pressKey(QStringLiteral("ctrl+") + QChar(key).toLower()));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
+        QVERIFY(shown);
+        QCOMPARE(shown->objectName(), window);
         QCOMPARE(shipped, photograph);
         QCOMPARE(area, drawn);
-        QVERIFY(closedByOk);
+        QVERIFY(!shown->isVisible());
     }
 
     void creditsTexts_comeFromTheResource_besideTheFixedOnes()
@@ -355,14 +363,15 @@ private slots:
         image->setImage(quarters(picture));
         QRect area;
         QImage shot;
-        ModalWatch watch([&](QWidget *modal) {
+        StudentAnswers student(Dismiss::Escape, [&](QWidget *modal) {
             QVERIFY(QTest::qWaitForWindowExposed(modal));
             area = drawnArea(image);
             shot = image->grab().toImage();
         });
-        Form1->N10->trigger();
+        TestSupport::activate(Form1);
+        QVERIFY(pressKey(QStringLiteral("ctrl+r")));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
         image->setImage(Credits::textbook().developerPhoto);
-        QVERIFY(watch.seen());
         QCOMPARE(area, drawn);
         // Each quarter sits in its own quarter of the drawn area: the picture is whole.
         const int w = drawn.width() / 4;
@@ -376,5 +385,5 @@ private slots:
     void cleanupTestCase() { WindowSet::destroy(); }
 };
 
-VELORIS_GUI_TEST_MAIN(TestReference)
+VELORIS_DESKTOP_TEST_MAIN(TestReference)
 #include "tst_reference.moc"

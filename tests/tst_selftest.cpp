@@ -122,13 +122,13 @@ private:
         TestSupport::activate(Form1);
         QVERIFY(pressKey(QStringLiteral("ctrl+t")));
         QTRY_VERIFY_WITH_TIMEOUT(Form3->isVisible(), 10000);
-        QVERIFY(QTest::qWaitForWindowActive(Form3, 10000));
+        QVERIFY(TestSupport::waitForFocus(Form3));
     }
 
     void waitForQuestion(const QString &question)
     {
         QTRY_COMPARE_WITH_TIMEOUT(Form3->Label1->text(), question, 10000);
-        QVERIFY(QTest::qWaitForWindowActive(Form3, 10000));
+        QVERIFY(TestSupport::waitForFocus(Form3));
     }
 
     void choose(int answer)
@@ -152,7 +152,7 @@ private:
     // The window as it stood, then the next "Далее" goes on with the question after it.
     void checkUnchanged(const QString &question, int answer, qint32 score, qint32 count)
     {
-        QVERIFY(QTest::qWaitForWindowActive(Form3, 10000));
+        QVERIFY(TestSupport::waitForFocus(Form3));
         QVERIFY(TestSupport::waitForInputHandled());
         QCOMPARE(Form3->Label1->text(), question);
         QCOMPARE(chosen(), answer);
@@ -325,7 +325,7 @@ private slots:
         QVERIFY(TestSupport::clickCloseBox(Form3));
         waitUntilClosed();
         QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PlayingState, 10000);
-        QVERIFY(QTest::qWaitForWindowActive(Form1, 10000));
+        QVERIFY(TestSupport::waitForFocus(Form1));
         openTest();
         waitForQuestion(Question1);
         QCOMPARE(Form3->test().testScore(), 0);
@@ -396,7 +396,7 @@ private slots:
         QVERIFY(pressKey(QStringLiteral("ctrl+t")));
         QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
         waitUntilClosed();
-        QVERIFY(QTest::qWaitForWindowActive(Form1, 10000));
+        QVERIFY(TestSupport::waitForFocus(Form1));
         QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PlayingState, 10000);
         QVERIFY(TestSupport::waitForInputHandled());
         QCOMPARE(boxes.said(),
@@ -461,7 +461,7 @@ private slots:
             QCOMPARE(boxTitle, ErrorReport::applicationTitle());
             QCOMPARE(icon, QMessageBox::Critical);
             // The first question in place but for its last score; nothing counted yet.
-            QVERIFY(QTest::qWaitForWindowActive(Form3, 10000));
+            QVERIFY(TestSupport::waitForFocus(Form3));
             QVERIFY(TestSupport::waitForInputHandled());
             QCOMPARE(Form3->Label1->text(), Question1);
             QCOMPARE(captions(), (QStringList{QStringLiteral("5"), QStringLiteral("15"), QStringLiteral("10"), QStringLiteral("21")}));
