@@ -1,6 +1,7 @@
-// The textbook as a student gets it: installed by `cmake --install` or as the Debian package with
-// apt, and started from its desktop entry as the desktop's application menu starts it, honouring
-// the entry's Exec and Path keys (gio launch).
+// The textbook as a student gets it: installed by `cmake --install` or as the Debian package, and
+// started from its desktop entry as the desktop's application menu starts it, honouring the
+// entry's Exec and Path keys (gio launch). The package is unpacked into a scratch folder and apt
+// only simulates its installation: the test installs or removes nothing on the machine.
 
 #include "soundserver.h"
 #include "testsupport.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
@@ -280,20 +280,20 @@ private:
         if (!QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
             QTRY_COMPARE_WITH_TIMEOUT(TestSupport::streamState(program.pid()), QStringLiteral("playing"), 10000);
 
-        // A student presses "Войти" once the splash has faded in (25 ticks of 100 ms); a click that
-        // comes before the window takes input is made again.
-        QTest::qWait(3000);
+        // A student presses "Войти" as soon as it shows; a click that comes before the window
+        // takes input is made again a little later.
         QElapsedTimer clock;
         clock.start();
+        QElapsedTimer sinceClick;
         QImage shot = grab(program.window());
         while (!showsTitlePage(shot) && isRunning(program.pid()) && clock.elapsed() < 40000) {
             const QPoint enter = enterButton(shot);
-            if (!enter.isNull())
+            if (!enter.isNull() && (!sinceClick.isValid() || sinceClick.elapsed() > 2000)) {
                 program.click(enter);
-            for (int wait = 0; wait < 20 && !showsTitlePage(shot); ++wait) {
-                QTest::qWait(250);
-                shot = grab(program.window());
+                sinceClick.start();
             }
+            QTest::qWait(100);
+            shot = grab(program.window());
         }
         if (!showsTitlePage(shot)) {
             const QString saved = QDir::temp().filePath(QStringLiteral("tst_package-%1.png").arg(program.pid()));
@@ -324,7 +324,7 @@ private slots:
                             prefix.filePath(QStringLiteral("lib/veloris")));
     }
 
-    void package_declaresItsDependencies_installsWithApt_andStartsFromItsDesktopEntry()
+    void package_declaresItsDependencies_resolvesWithApt_andStartsFromItsDesktopEntry()
     {
         QTemporaryDir out;
         RUN_OK(QStringLiteral("cpack"), {QStringLiteral("--config"), QStringLiteral(VELORIS_BINARY_DIR "/CPackConfig.cmake"),
@@ -343,29 +343,28 @@ private slots:
                                  "fonts-liberation2", "fonts-sil-andika", "fonts-crosextra-carlito"})
             QVERIFY2(names.contains(QLatin1String(name)), qPrintable(QStringLiteral("%1 missing from %2").arg(QLatin1String(name), depends.output)));
 
-        QTemporaryDir unpacked;
-        RUN_OK(QStringLiteral("dpkg-deb"), {QStringLiteral("--extract"), deb, unpacked.path()});
-        checkTree(unpacked.filePath(QStringLiteral("usr")), QStringLiteral("/usr"));
+        // apt finds every dependency and would install the package without removing anything.
+        const Run simulated = run(QStringLiteral("apt-get"), {QStringLiteral("install"), QStringLiteral("--simulate"), deb}, 300000);
+        QVERIFY2(simulated.exitCode == 0, qPrintable(simulated.output));
+        QVERIFY2(simulated.output.contains(QStringLiteral("Inst veloris ")), qPrintable(simulated.output));
+        QVERIFY2(!simulated.output.contains(QStringLiteral("Remv ")), qPrintable(simulated.output));
+
+        QTemporaryDir root;
+        RUN_OK(QStringLiteral("dpkg-deb"), {QStringLiteral("--extract"), deb, root.path()});
+        checkTree(root.filePath(QStringLiteral("usr")), QStringLiteral("/usr"));
         if (QTest::currentTestFailed())
             return;
 
-        QString sudo;
-        if (run(QStringLiteral("id"), {QStringLiteral("-u")}).output.trimmed() != QStringLiteral("0")) {
-            if (run(QStringLiteral("sudo"), {QStringLiteral("-n"), QStringLiteral("true")}).exitCode != 0)
-                QSKIP("installing the package needs root or sudo without a password");
-            sudo = QStringLiteral("sudo");
-        }
-        const auto asRoot = [&](QStringList command) {
-            if (sudo.isEmpty())
-                return run(command.takeFirst(), command, 300000);
-            return run(sudo, QStringList{QStringLiteral("-n")} + command, 300000);
-        };
-        const QStringList apt{QStringLiteral("apt-get"), QStringLiteral("-y"), QStringLiteral("-o"), QStringLiteral("DPkg::Lock::Timeout=600")};
-        const Run installed = asRoot(apt + QStringList{QStringLiteral("install"), deb});
-        const auto remove = qScopeGuard([&] { asRoot(apt + QStringList{QStringLiteral("purge"), QStringLiteral("veloris")}); });
-        QVERIFY2(installed.exitCode == 0, qPrintable(installed.output));
-
-        checkStartFromEntry(QStringLiteral("/usr/share/applications/%1.desktop").arg(AppId), QStringLiteral("/usr/lib/veloris"));
+        // Started from its own desktop entry, with /usr standing for the scratch folder.
+        const QString usr = root.filePath(QStringLiteral("usr"));
+        QFile entry(usr + QStringLiteral("/share/applications/%1.desktop").arg(AppId));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString moved = QString::fromUtf8(entry.readAll()).replace(QStringLiteral("=\"/usr/"), QStringLiteral("=\"") + usr + u'/')
+                                  .replace(QStringLiteral("=/usr/"), QStringLiteral("=") + usr + u'/');
+        const QString movedEntry = out.filePath(QStringLiteral("%1.desktop").arg(AppId));
+        QVERIFY(TestSupport::writeFile(movedEntry, moved.toUtf8()));
+        QCOMPARE(desktopEntry(movedEntry).value(QStringLiteral("Path")), usr + QStringLiteral("/lib/veloris"));
+        checkStartFromEntry(movedEntry, usr + QStringLiteral("/lib/veloris"));
     }
 };
 
