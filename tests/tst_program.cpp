@@ -72,9 +72,9 @@ public:
     // The program's visible windows whose title matches.
     QString findWindow(const QString &titlePattern) const { return TestSupport::findWindow(ownWindows(titlePattern), m_display); }
 
-    QString waitForWindow(const QString &titlePattern) const
+    QString waitForWindow(const QString &titlePattern, int timeoutMs = 20000) const
     {
-        return TestSupport::waitForWindow(ownWindows(titlePattern), 20000, m_display);
+        return TestSupport::waitForWindow(ownWindows(titlePattern), timeoutMs, m_display);
     }
 
     QString waitUntilGone(const QString &titlePattern, int timeoutMs = 20000) const
@@ -84,6 +84,20 @@ public:
         while (clock.elapsed() < timeoutMs && !findWindow(titlePattern).isEmpty())
             QTest::qWait(100);
         return findWindow(titlePattern);
+    }
+
+    // Waits until the window is no longer shown; whether it went.
+    bool waitUntilHidden(const QString &window, int timeoutMs = 20000) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const QStringList visible{QStringLiteral("search"), QStringLiteral("--onlyvisible")};
+        while (xdotool(visible + ownWindows(QStringLiteral("."))).split(QLatin1Char('\n')).contains(window)) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
     }
 
     void pressAltF4(const QString &window, bool windowManager = false) const { TestSupport::pressAltF4(window, windowManager, m_display); }
@@ -103,15 +117,44 @@ public:
         xdotool({QStringLiteral("click"), QStringLiteral("1")});
     }
 
-    // "Тест" by Ctrl+T in the main window; returns the test window once its first question is in.
+    // Gives the window the keyboard, as a click on it would, and waits until the X server sends
+    // the keyboard there.
+    bool focus(const QString &window, bool windowManager) const
+    {
+        xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        return waitForFocus(window);
+    }
+
+    bool waitForFocus(const QString &window, int timeoutMs = 20000) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (xdotool({QStringLiteral("getwindowfocus")}) != window) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+
+    // Return typed into a box once it holds the keyboard; whether the box went.
+    bool answerBox(const QString &box) const
+    {
+        if (!focus(box, false))
+            return false;
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        return waitUntilHidden(box);
+    }
+
+    // "Тест" by Ctrl+T in the main window; returns the test window once it holds the keyboard,
+    // which starts the test.
     QString openTest(const QString &mainWindow, bool windowManager) const
     {
-        xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow});
-        QTest::qWait(300);
+        if (!focus(mainWindow, windowManager))
+            return {};
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")});
         const QString test = waitForWindow(TestWindow);
-        QTest::qWait(500);
-        return test;
+        return !test.isEmpty() && waitForFocus(test) ? test : QString();
     }
 
     QProcess &process() { return m_process; }
@@ -245,10 +288,9 @@ private slots:
         const QString box = program.waitForWindow(QStringLiteral("^veloris$"));
         QVERIFY2(!box.isEmpty(), "no error box");
         QVERIFY(program.findWindow(MainTitle).isEmpty());
-        program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
-        QTest::qWait(200);
-        program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), box, QStringLiteral("Return")});
-        const QString window = program.waitForWindow(MainTitle);
+        QVERIFY2(program.answerBox(box), "the error box did not go on Return");
+        // Start-up goes on after the box: the web engine starts, slowly in a build with the sanitizers.
+        const QString window = program.waitForWindow(MainTitle, 120000);
         QVERIFY2(!window.isEmpty(), "the main window did not show after the error");
         QCOMPARE(program.process().state(), QProcess::Running);
         // The window is still laid out as the splash screen at the top-left corner.
@@ -276,13 +318,7 @@ private slots:
             }
             answered << box;
             QVERIFY2(answered.size() <= 3, "the boxes do not stop");
-            // A box just shown may not take the key yet: it is pressed again until the box goes.
-            for (int attempt = 0; attempt < 10 && program.findWindow(AlertsTitle) == box; ++attempt) {
-                program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
-                QTest::qWait(200);
-                program.xdotool({QStringLiteral("key"), QStringLiteral("--window"), box, QStringLiteral("Return")});
-                QTest::qWait(300);
-            }
+            QVERIFY2(program.answerBox(box), "a page's box did not go on Return");
             quiet.restart();
         }
         QCOMPARE(answered.size(), 3);
