@@ -3,15 +3,57 @@
 # Runs the suite twice: built as usual in build/, then built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-sanitize/, where any memory error, undefined behaviour or leak
 # fails the test that met it. VELORIS_SANITIZE=0 leaves out the second run.
-# Arguments go to ctest: `bash scripts/test.sh -R tst_music` runs one test program.
+# Arguments go to ctest. With -R, only what the chosen tests run is built:
+# `bash scripts/test.sh -R tst_music` builds and runs one test program.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/locale.sh"
 sanitize=${VELORIS_SANITIZE:-1}
 bash "$root/scripts/install-deps.sh" --tests
-bash "$root/scripts/build.sh"
-[ "$sanitize" = 0 ] || bash "$root/scripts/build.sh" --sanitize
-bash "$root/fuzz/build.sh"
+
+chosen=false
+for argument in "$@"; do
+  case "$argument" in -R | --tests-regex | -R* | --tests-regex=*) chosen=true ;; esac
+done
+
+# The build targets whose programs the tests chosen by the arguments run: every program of the
+# build folder that a test's command names (a test program, or the textbook itself).
+targets_for() {
+  local dir=$1
+  shift
+  ctest --test-dir "$dir" --show-only=json-v1 "$@" | python3 -c '
+import json, os, sys
+build = os.path.realpath(sys.argv[1])
+targets = set()
+for test in json.load(sys.stdin)["tests"]:
+    for word in test.get("command", []):
+        path = os.path.realpath(word)
+        if path.startswith(build + os.sep):
+            targets.add(os.path.basename(path))
+print(" ".join(sorted(targets)))' "$dir"
+}
+
+# Builds the folder in full, or only what the chosen tests need.
+build() {
+  local dir=$1 options=()
+  [ "$dir" = "$root/build-sanitize" ] && options+=(--sanitize)
+  if ! $chosen; then
+    bash "$root/scripts/build.sh" "${options[@]}"
+    return
+  fi
+  bash "$root/scripts/build.sh" "${options[@]}" --configure-only
+  local targets
+  targets=$(targets_for "$dir" "${ctest_arguments[@]}")
+  # shellcheck disable=SC2086 # one word a target
+  [ -z "$targets" ] || bash "$root/scripts/build.sh" "${options[@]}" $targets
+}
+
+ctest_arguments=("$@")
+build "$root/build"
+[ "$sanitize" = 0 ] || build "$root/build-sanitize"
+if ! $chosen || ctest --test-dir "$root/build" -N "$@" | grep -q ' fuzz_'; then
+  bash "$root/fuzz/build.sh"
+fi
 
 . "$root/scripts/session.sh"
 status=0
