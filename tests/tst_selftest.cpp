@@ -161,6 +161,16 @@ private:
         QCOMPARE(Form3->test().questionCount(), count);
     }
 
+    // "Далее" goes on to the last question, with the counters given and no further box.
+    void goOnToQuestion3(qint32 score, qint32 count, const StudentAnswers &boxes)
+    {
+        pressButton();
+        waitForQuestion(Question3);
+        QCOMPARE(Form3->test().testScore(), score);
+        QCOMPARE(Form3->test().questionCount(), count);
+        QCOMPARE(boxes.seen(), 1);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -473,11 +483,7 @@ private slots:
             pressButton();
             waitForQuestion(Question2);
             choose(3);
-            pressButton();
-            waitForQuestion(Question3);
-            QCOMPARE(Form3->test().testScore(), 1);
-            QCOMPARE(Form3->test().questionCount(), 2);
-            QCOMPARE(boxes.seen(), 1);
+            goOnToQuestion3(1, 2, boxes);
             return;
         }
 
@@ -494,11 +500,7 @@ private slots:
             checkUnchanged(Question2, 2, 1, 1);
             QCOMPARE(captions(), (QStringList{QStringLiteral("В Женеве"), QStringLiteral("В Нью-Йорке"), QStringLiteral("В Гааге"),
                                               QStringLiteral("В Вене")}));
-            pressButton();
-            waitForQuestion(Question3);
-            QCOMPARE(Form3->test().testScore(), 1);
-            QCOMPARE(Form3->test().questionCount(), 2);
-            QCOMPARE(boxes.seen(), 1);
+            goOnToQuestion3(1, 2, boxes);
             return;
         }
 
@@ -537,11 +539,7 @@ private slots:
                                         {Route::CtrlR, QStringLiteral("Form4")}};
         QCOMPARE(boxes.said(), QStringList{said.value(what)});
         checkUnchanged(Question2, 3, 1, 2);
-        pressButton();
-        waitForQuestion(Question3);
-        QCOMPARE(Form3->test().testScore(), 2);
-        QCOMPARE(Form3->test().questionCount(), 3);
-        QCOMPARE(boxes.seen(), 1);
+        goOnToQuestion3(2, 3, boxes);
     }
 
     void ctrlTInTheOpenWindow_startsNothing_andLeavesTheResult()
