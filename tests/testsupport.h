@@ -71,16 +71,15 @@ inline QString pageName(QWebEngineView *view)
     return view->url().fileName();
 }
 
-// The main menu's shortcuts that open the reference windows modally, as data rows: key,
-// modifiers, the window opened.
+// The main menu's shortcuts that open the reference windows modally, as data rows: the keys as
+// xdotool names them, the window opened.
 inline void addReferenceShortcutRows()
 {
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << QStringLiteral("Form5");
-    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << QStringLiteral("Form2");
-    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier) << QStringLiteral("Form4");
+    QTest::newRow("F1") << QStringLiteral("F1") << QStringLiteral("Form5");
+    QTest::newRow("Ctrl+Z") << QStringLiteral("ctrl+z") << QStringLiteral("Form2");
+    QTest::newRow("Ctrl+R") << QStringLiteral("ctrl+r") << QStringLiteral("Form4");
 }
 
 // Runs xdotool on the tests' X display, or on the given one, and returns what it printed on its

@@ -164,8 +164,7 @@ private slots:
     // A page's box leaves the main window enabled, so the main menu's shortcuts act from it too.
     void shortcuts_actFromAPagesBox()
     {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
+        QFETCH(QString, keys);
         QFETCH(QString, opened);
         TestSupport::activate(Form1);
         {
@@ -175,7 +174,6 @@ private slots:
             Form1->WebBrowser1->reload();
             QVERIFY(loaded.wait(20000));
         }
-        const QString keys = modifiers == Qt::ControlModifier ? QStringLiteral("ctrl+") + QChar(key).toLower() : QStringLiteral("F1");
         QStringList modal;
         // The shortcut typed into the page's box once it has the focus; the window it opens is
         // closed by its button, then the box by Enter.
