@@ -537,33 +537,4 @@ private:
     QElapsedTimer m_since;
 };
 
-// Runs `inspect` on the next modal window to come up, then closes that window through its title-bar
-// close path. Returns whether a modal window came up within the time.
-class ModalWatch
-{
-public:
-    explicit ModalWatch(std::function<void(QWidget *)> inspect)
-        : m_inspect(std::move(inspect))
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || m_seen)
-                return;
-            m_seen = true;
-            m_timer.stop();
-            m_inspect(modal);
-            modal->close();
-        });
-        m_timer.start();
-    }
-
-    bool seen() const { return m_seen; }
-
-private:
-    std::function<void(QWidget *)> m_inspect;
-    QTimer m_timer;
-    bool m_seen = false;
-};
-
 } // namespace TestSupport
