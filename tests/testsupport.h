@@ -324,13 +324,17 @@ inline void useDesktop()
         qputenv("DISPLAY", display);
 }
 
+// The web engine starts its threads with the application object, and they read the environment: a
+// variable added after that (the test library's own as it starts, a test's in its constructor)
+// may move the environment away under them and crash one. So both come before the application.
 template<typename TestClass>
 int runGuiTest(int argc, char **argv)
 {
     Application::prepare();
+    qputenv("QT_QTESTLIB_RUNNING", "1");
+    TestClass test;
     Application app(argc, argv);
     QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));
-    TestClass test;
     return QTest::qExec(&test, argc, argv);
 }
 
