@@ -250,18 +250,22 @@ private slots:
     {
         TestSupport::activate(Form1);
         QPoint firstPlace, movedTo, secondPlace;
-        StudentAnswers first(Dismiss::Button, [&](QWidget *modal) {
-            firstPlace = modal->pos();
-            QVERIFY(dragByTheTitleBar(modal, QPoint(300, 320) - firstPlace));
-            QTRY_COMPARE_WITH_TIMEOUT(modal->pos(), QPoint(300, 320), 10000);
-            movedTo = modal->pos();
-        });
-        QVERIFY(pressKey(QStringLiteral("ctrl+z")));
-        QTRY_COMPARE_WITH_TIMEOUT(first.answered(), 1, 20000);
+        {
+            // Gone before the second opening, which it would answer too.
+            StudentAnswers first(Dismiss::Button, [&](QWidget *modal) {
+                firstPlace = modal->pos();
+                QVERIFY(dragByTheTitleBar(modal, QPoint(300, 320) - firstPlace));
+                QTRY_COMPARE_WITH_TIMEOUT(modal->pos(), QPoint(300, 320), 10000);
+                movedTo = modal->pos();
+            });
+            QVERIFY(pressKey(QStringLiteral("ctrl+z")));
+            QTRY_COMPARE_WITH_TIMEOUT(first.answered(), 1, 20000);
+        }
         QVERIFY(TestSupport::waitForFocus(Form1));
         StudentAnswers second(Dismiss::CloseBox, [&](QWidget *modal) { secondPlace = modal->pos(); });
         QVERIFY(pressKey(QStringLiteral("ctrl+z")));
         QTRY_COMPARE_WITH_TIMEOUT(second.answered(), 1, 20000);
+        QCOMPARE(second.seen(), 1);
         QCOMPARE(firstPlace, QPoint(222, 171));
         QCOMPARE(movedTo, QPoint(300, 320));
         QCOMPARE(secondPlace, QPoint(300, 320));
