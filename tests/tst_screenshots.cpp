@@ -405,11 +405,7 @@ int main(int argc, char *argv[])
     const QByteArray display = qgetenv(scale() == 2 ? "VELORIS_HIDPI_DISPLAY" : "VELORIS_WM_DISPLAY");
     if (!display.isEmpty())
         qputenv("DISPLAY", display);
-    Application::prepare();
-    Application app(argc, argv);
-    QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));
-    TestScreenshots test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::runGuiTest<TestScreenshots>(argc, argv);
 }
 
 #include "tst_screenshots.moc"
