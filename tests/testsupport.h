@@ -99,8 +99,8 @@ inline QString xdotool(const QStringList &args, bool *ok = nullptr, const QStrin
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-// Keys typed through the X server into whichever window has the focus, as a student types them:
-// one combination ("ctrl+t"), or several one after another. Returns whether xdotool took them.
+// A key combination ("ctrl+t") typed through the X server into whichever window has the focus, as a
+// student types it. Returns whether xdotool took it.
 inline bool pressKey(const QString &keys)
 {
     bool ok = false;
@@ -108,6 +108,7 @@ inline bool pressKey(const QString &keys)
     return ok;
 }
 
+// Several combinations one after another.
 inline bool pressKeys(const QStringList &keys)
 {
     bool ok = false;
