@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMargins>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStringEncoder>
@@ -68,16 +71,15 @@ inline QString pageName(QWebEngineView *view)
     return view->url().fileName();
 }
 
-// The main menu's shortcuts that open the reference windows modally, as data rows: key,
-// modifiers, the window opened.
+// The main menu's shortcuts that open the reference windows modally, as data rows: the keys as
+// xdotool names them, the window opened.
 inline void addReferenceShortcutRows()
 {
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << QStringLiteral("Form5");
-    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << QStringLiteral("Form2");
-    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier) << QStringLiteral("Form4");
+    QTest::newRow("F1") << QStringLiteral("F1") << QStringLiteral("Form5");
+    QTest::newRow("Ctrl+Z") << QStringLiteral("ctrl+z") << QStringLiteral("Form2");
+    QTest::newRow("Ctrl+R") << QStringLiteral("ctrl+r") << QStringLiteral("Form4");
 }
 
 // Runs xdotool on the tests' X display, or on the given one, and returns what it printed on its
@@ -97,12 +99,28 @@ inline QString xdotool(const QStringList &args, bool *ok = nullptr, const QStrin
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-// Keys typed through the X server into whichever window has the focus, as a student types them.
-// Returns whether xdotool took them.
+// A key combination ("ctrl+t") typed through the X server into whichever window has the focus, as a
+// student types it. Returns whether xdotool took it.
 inline bool pressKey(const QString &keys)
 {
     bool ok = false;
     xdotool({QStringLiteral("key"), keys}, &ok);
+    return ok;
+}
+
+// Several combinations one after another.
+inline bool pressKeys(const QStringList &keys)
+{
+    bool ok = false;
+    xdotool(QStringList{QStringLiteral("key")} + keys, &ok);
+    return ok;
+}
+
+// Text typed through the X server, a character at a time.
+inline bool typeText(const QString &text)
+{
+    bool ok = false;
+    xdotool({QStringLiteral("type"), text}, &ok);
     return ok;
 }
 
@@ -130,12 +148,19 @@ inline QRect nativeClientArea(QWidget *window)
     return area;
 }
 
-// Whether the window manager has put its frame around the window.
-inline bool isFramed(QWidget *window)
+// The widths of the frame the window manager has put around the window, in screen pixels; null
+// while it has put none.
+inline QMargins frameExtents(QWidget *window)
 {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
-    return xprop.waitForFinished(15000) && QString::fromUtf8(xprop.readAllStandardOutput()).contains(QLatin1Char('='));
+    if (!xprop.waitForFinished(15000))
+        return {};
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QStringList values = QString::fromUtf8(xprop.readAllStandardOutput()).section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    if (values.size() != 4)
+        return {};
+    return QMargins(values[0].trimmed().toInt(), values[2].trimmed().toInt(), values[1].trimmed().toInt(), values[3].trimmed().toInt());
 }
 
 // Moves the pointer through the X server to a point of the screen in its own pixels. xdotool
@@ -162,6 +187,26 @@ inline bool click(QWidget *widget, QPoint at = {-1, -1}, int pauseMs = 0)
     bool clicked = false;
     xdotool({QStringLiteral("click"), QStringLiteral("1")}, &clicked);
     return moved && clicked;
+}
+
+// Clicks through the X server along a path of menus, as a student does: the first action in the
+// menu bar, each next one in the menu the one before opened; the pointer rests on each before its
+// click. Returns whether every click was made and every menu on the way opened.
+inline bool clickMenuItem(QMenuBar *bar, const QList<QAction *> &path)
+{
+    QWidget *in = bar;
+    for (QAction *action : path) {
+        auto *menu = qobject_cast<QMenu *>(in);
+        const QRect place = menu ? menu->actionGeometry(action) : bar->actionGeometry(action);
+        if (place.isEmpty() || !click(in, place.center(), 100))
+            return false;
+        if (QMenu *opened = action->menu()) {
+            if (!QTest::qWaitFor([opened] { return opened->isVisible(); }, 10000))
+                return false;
+            in = opened;
+        }
+    }
+    return true;
 }
 
 // The first visible window that `xdotool search` finds with the given conditions, or an empty string.
@@ -197,13 +242,18 @@ inline void typeAltF4(const QString &window = {}, const QString &display = {})
     xdotool({QStringLiteral("keyup"), QStringLiteral("alt+F4")}, nullptr, display);
 }
 
-// Alt+F4 as a student types it into the window: with a window manager, the manager's close of
-// the active window; without one, the program's own shortcut.
+// Alt+F4 as a student types it into the window once it holds the X server's focus: with a window
+// manager, the manager's close of the active window; without one, the program's own shortcut.
+// (The manager may mark a window active a moment before it hands it the focus.)
 inline void pressAltF4(const QString &window, bool windowManager = false, const QString &display = {})
 {
     xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QStringLiteral("--sync"), window},
             nullptr, display);
-    QTest::qWait(300);
+    QElapsedTimer clock;
+    clock.start();
+    while (xdotool({QStringLiteral("getwindowfocus")}, nullptr, display).toULongLong() != window.toULongLong()
+           && clock.elapsed() < 10000)
+        QTest::qWait(20);
     typeAltF4(windowManager ? QString() : window, display);
 }
 
@@ -275,13 +325,17 @@ inline void useDesktop()
         qputenv("DISPLAY", display);
 }
 
+// The web engine starts its threads with the application object, and they read the environment: a
+// variable added after that (the test library's own as it starts, a test's in its constructor)
+// may move the environment away under them and crash one. So both come before the application.
 template<typename TestClass>
 int runGuiTest(int argc, char **argv)
 {
     Application::prepare();
+    qputenv("QT_QTESTLIB_RUNNING", "1");
+    TestClass test;
     Application app(argc, argv);
     QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));
-    TestClass test;
     return QTest::qExec(&test, argc, argv);
 }
 
@@ -348,16 +402,22 @@ inline QAbstractButton *dismissButton(QWidget *window)
 }
 
 // A left click through the X server on the close box of the window's frame, once the window
-// manager has framed it. Openbox's theme puts the box at the right end of the 20-pixel title bar,
-// its centre 10 pixels above the client area and 10 pixels left of its right edge.
+// manager has framed it. Openbox's theme puts a square box at the right end of the title bar, its
+// centre half the frame's top above the client area and as far left of its right edge: 10 pixels
+// at scale 1, where the title bar is 20 pixels high; 16 on the desktop at 192 dpi, where openbox
+// sizes the title bar to its doubled font.
 inline bool clickCloseBox(QWidget *window)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!isFramed(window) && clock.elapsed() < 10000)
+    QMargins frame = frameExtents(window);
+    while (frame.isNull() && clock.elapsed() < 10000) {
         QTest::qWait(20);
+        frame = frameExtents(window);
+    }
     const QRect client = nativeClientArea(window);
-    const bool moved = movePointer(QPointF(client.left() + client.width() - 10, client.top() - 10));
+    const int offset = frame.top() / 2;
+    const bool moved = movePointer(QPointF(client.left() + client.width() - offset, client.top() - offset));
     bool clicked = false;
     xdotool({QStringLiteral("click"), QStringLiteral("1")}, &clicked);
     return moved && clicked;
@@ -480,35 +540,6 @@ private:
     QPointer<QWidget> m_passedOver;
     bool m_dismissing = false;
     QElapsedTimer m_since;
-};
-
-// Runs `inspect` on the next modal window to come up, then closes that window through its title-bar
-// close path. Returns whether a modal window came up within the time.
-class ModalWatch
-{
-public:
-    explicit ModalWatch(std::function<void(QWidget *)> inspect)
-        : m_inspect(std::move(inspect))
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || m_seen)
-                return;
-            m_seen = true;
-            m_timer.stop();
-            m_inspect(modal);
-            modal->close();
-        });
-        m_timer.start();
-    }
-
-    bool seen() const { return m_seen; }
-
-private:
-    std::function<void(QWidget *)> m_inspect;
-    QTimer m_timer;
-    bool m_seen = false;
 };
 
 } // namespace TestSupport

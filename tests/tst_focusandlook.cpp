@@ -117,7 +117,8 @@ private slots:
         QVERIFY(click(Form1->Button1, Form1->Button1->rect().center(), 100));
         QTRY_VERIFY(!Form1->Button1->isVisible());
         QTRY_COMPARE(focusedControl(), QStringLiteral("TreeView1"));
-        QTest::qWait(300);
+        // The click and all it set going in the window handled; the page is asked after that.
+        QVERIFY(TestSupport::waitForInputHandled());
         QCOMPARE(evaluate(Form1->WebBrowser1, QStringLiteral("window.scrollY")).toInt(), 0);
         QCOMPARE(evaluate(Form1->WebBrowser1, QStringLiteral("document.activeElement === document.body")).toBool(), true);
         QVERIFY(pressKey(QStringLiteral("Down")));
@@ -162,12 +163,19 @@ private slots:
         QMenu *choose = Form1->N15;
         QVERIFY(click(Form1->N13, Form1->N13->actionGeometry(choose->menuAction()).center(), 100));
         QTRY_VERIFY(choose->isVisible());
-        QTest::qWait(300);
 
         const auto markPlace = [](QMenu *menu, QAction *item) {
             const QRect row = menu->actionGeometry(item);
             return screenArea(QRect(menu->mapToGlobal(row.topLeft()) + QPoint(2, 2), QSize(22, row.height() - 4)));
         };
+        // The rows looked at stand on the screen as their menus paint them.
+        const auto drawn = [](QMenu *menu, QAction *item) {
+            const QRect row = menu->actionGeometry(item);
+            return screenArea(QRect(menu->mapToGlobal(row.topLeft()), row.size()))
+                == menu->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_VERIFY(drawn(Form1->N13, Form1->N14) && drawn(choose, Form1->N16) && drawn(choose, Form1->N17)
+                    && drawn(choose, Form1->N18) && drawn(choose, Form1->N19) && drawn(choose, Form1->N20));
         const QImage muteMark = markPlace(Form1->N13, Form1->N14);
         QCOMPARE(pixelsUnlike(muteMark, muteMark.pixel(0, 0)), 0);
         for (QAction *melody : {Form1->N17, Form1->N18, Form1->N19, Form1->N20}) {

@@ -1,5 +1,7 @@
 // The main window on the real window set: splash screen, fade-in, tool-tip, layouts, and the table
-// of contents driving the real web view over the sample content.
+// of contents driving the real web view over the sample content. Each test function makes the state
+// it starts from: a window set made anew where the one there has left the state it needs, the
+// layout, the current entry and its page.
 
 #include "app/Unit1.h"
 #include "common/programstyle.h"
@@ -32,6 +34,11 @@ QString currentIndex()
     return QString::number(Form1->TreeView1->absoluteIndex(Form1->TreeView1->currentItem()));
 }
 
+QString pageOf(int entry)
+{
+    return QString::number(PageNumberForIndex(entry).value());
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -53,17 +60,71 @@ private:
         QTest::keyClick(Form1->TreeView1, key);
     }
 
-private slots:
-    void initTestCase()
+    // The window set as the program creates it: the one there, unless `usable` says it has left
+    // the state a test needs, then one made anew. The fade's steps and the view's navigations are
+    // recorded from its creation on.
+    void windowSet(const std::function<bool()> &usable = {})
     {
+        if (Form1 && (!usable || usable()))
+            return;
+        if (Form1)
+            WindowSet::destroy();
+        m_alphaSteps.clear();
         WindowSet::create();
         // Recorded after each tick's own handler, from the very first tick.
         connect(Form1->Timer1, &QTimer::timeout, this, [this] { m_alphaSteps.append(Form1->alphaBlendValue()); });
         m_navigations = std::make_unique<QSignalSpy>(Form1->WebBrowser1, &QWebEngineView::loadStarted);
     }
 
+    // The splash screen shown, by a window set that has not left it and passes `usable`.
+    void splashShown(const std::function<bool()> &usable = {})
+    {
+        windowSet([&] { return !Form1->Button1->isHidden() && (!usable || usable()); });
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    // The reading layout shown: "Войти" pressed unless it has been.
+    void readingShown()
+    {
+        windowSet();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        if (!Form1->Button1->isHidden())
+            QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QVERIFY(Form1->Button1->isHidden());
+    }
+
+    // The entry current with its page loaded; an entry already current is left and chosen again,
+    // so that its own page is shown whatever a link had loaded.
+    void goToEntry(int entry)
+    {
+        QTreeWidgetItem *item = Form1->TreeView1->itemAtIndex(entry);
+        if (Form1->TreeView1->currentItem() == item) {
+            const int other = entry == 0 ? 1 : 0;
+            Form1->TreeView1->setCurrentItem(Form1->TreeView1->itemAtIndex(other));
+            waitForPage(pageOf(other));
+        }
+        Form1->TreeView1->setCurrentItem(item);
+        waitForPage(pageOf(entry));
+    }
+
+    // Whatever the view was asked before has reached it: its page answers a script sent after.
+    static void waitForTheView()
+    {
+        QVERIFY(evaluate(Form1->WebBrowser1, QStringLiteral("true")).toBool());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        windowSet();
+    }
+
     void afterCreation_theWindowIsTheTransparentSplashScreen()
     {
+        // Never shown, its fade not yet begun.
+        windowSet([this] { return !Form1->isVisible() && m_navigations->isEmpty() && m_alphaSteps.isEmpty(); });
         QCOMPARE(Form1->alphaBlendValue(), 0);
         QCOMPARE(Form1->windowOpacity(), 0.0);
         QVERIFY(Form1->Timer1->isActive());
@@ -79,13 +140,15 @@ private slots:
         QVERIFY(Form1->N2->menuAction()->isEnabled() == false);
         QVERIFY(Form1->TreeView1->currentItem() == nullptr);
         QVERIFY(Form1->Image1->toolTip().isEmpty());
-        // The splash checks below can outlast the 2.5 s fade on a slow machine (the sanitizer
-        // build); the fade waits for them and goes on before "Войти" is pressed during it.
+        // Held, so that the test that presses "Войти" during the fade finds it still to come after
+        // the splash tests, which can outlast the 2.5 s fade on a slow machine (the sanitizer
+        // build), and needs no window set of its own.
         Form1->Timer1->stop();
     }
 
     void entryZero_isCurrent_andPageOneLoaded_beforeAnythingIsPressed()
     {
+        windowSet([this] { return !Form1->isVisible() && m_navigations->isEmpty(); });
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         QCOMPARE(currentIndex(), QStringLiteral("0"));
@@ -101,10 +164,14 @@ private slots:
         // The title page's emblem comes through the same handler as the page.
         QTRY_VERIFY(evaluate(Form1->WebBrowser1, QStringLiteral("document.images.length > 0 && "
                                                                 "document.images[0].naturalWidth > 0")).toBool());
+        // The keyboard focus is in the tree as the window first takes the focus.
+        TestSupport::activate(Form1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1->TreeView1));
     }
 
     void splashLayout_hasThePictureAndButton_andTheControlsOutOfSight()
     {
+        splashShown();
         QVERIFY(Form1->Image1->isVisible());
         QCOMPARE(Form1->Image1->geometry(), QRect(0, 0, 1073, 655));
         QVERIFY(Form1->Button1->isVisible());
@@ -124,6 +191,7 @@ private slots:
 
     void pictureToolTip_appearsOnlyAfterTheMouseMoves_withItsDelays()
     {
+        splashShown([] { return Form1->Image1->toolTip().isEmpty(); });
         QVERIFY(Form1->Image1->toolTip().isEmpty());
         const QString hint = QStringLiteral("Начните работу с пособием нажав на кнопку \"Войти\"");
         QTest::mouseMove(Form1->Image1, QPoint(200, 200));
@@ -138,9 +206,12 @@ private slots:
 
     void downArrowFromEntryZero_loadsPages2_3_20_outOfSight()
     {
+        windowSet();
         TestSupport::activate(Form1);
+        Form1->TreeView1->collapseAll();
+        goToEntry(0);
+        Form1->TreeView1->setFocus();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1->TreeView1));
-        waitForPage(QStringLiteral("1"));
         const QStringList expected{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("20")};
         for (const QString &page : expected) {
             const qsizetype before = m_navigations->size();
@@ -154,6 +225,10 @@ private slots:
 
     void enterButtonDuringTheFade_showsThePageAlreadyLoaded_withoutNavigating()
     {
+        // The fade far from its end, held while the page loads.
+        splashShown([] { return Form1->alphaBlendValue() <= 100; });
+        Form1->Timer1->stop();
+        goToEntry(19);
         const qsizetype before = m_navigations->size();
         const qsizetype ticks = m_alphaSteps.size();
         Form1->Timer1->start();
@@ -164,20 +239,28 @@ private slots:
         QVERIFY(!Form1->Button1->isVisible());
         QCOMPARE(Form1->TreeView1->geometry(), QRect(0, 0, 353, 657));
         QCOMPARE(Form1->WebBrowser1->geometry(), QRect(360, 0, 713, 657));
-        QTest::qWait(300);
+        waitForTheView();
         QCOMPARE(m_navigations->size(), before);
         QCOMPARE(pageName(Form1->WebBrowser1), QStringLiteral("20"));
     }
 
     void fadeIn_takes25Ticks_andEndsAt253()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!Form1->Timer1->isActive(), 5000);
+        // Any window set: its steps are recorded from its creation. A fade held before its end
+        // goes on.
+        windowSet();
+        if (!Form1->Timer1->isActive() && Form1->alphaBlendValue() < 250)
+            Form1->Timer1->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->Timer1->isActive(), 10000);
         QList<int> expected;
         for (int step = 10; step <= 240; step += 10)
             expected.append(step);
         expected.append(253);
         QCOMPARE(m_alphaSteps, expected);
-        QTest::qWait(350);
+        // Stopped, not merely between ticks: none comes while the window handles input after.
+        TestSupport::activate(Form1);
+        QVERIFY(TestSupport::waitForInputHandled());
+        QVERIFY(!Form1->Timer1->isActive());
         QCOMPARE(m_alphaSteps.size(), 25);
         QCOMPARE(Form1->alphaBlendValue(), 253);
         QVERIFY(qAbs(Form1->windowOpacity() - 253 / 255.0) < 0.01);
@@ -207,6 +290,9 @@ private slots:
         QFETCH(QRect, view);
         QFETCH(bool, hideMarked);
         QFETCH(bool, showMarked);
+        readingShown();
+        if (currentIndex() != QStringLiteral("19"))
+            goToEntry(19);
         const qsizetype before = m_navigations->size();
         Form1->findChild<QAction *>(command)->trigger();
         QCOMPARE(Form1->TreeView1->geometry(), tree);
@@ -223,9 +309,13 @@ private slots:
 
     void expandingCollapsingOrClickingTheCurrentEntry_loadsNothing()
     {
+        readingShown();
         TestSupport::activate(Form1);
-        const qsizetype before = m_navigations->size();
         QTreeWidgetItem *lectures = Form1->TreeView1->itemAtIndex(19);
+        Form1->TreeView1->collapseItem(lectures);
+        if (currentIndex() != QStringLiteral("19"))
+            goToEntry(19);
+        const qsizetype before = m_navigations->size();
         QTest::keyClick(Form1->TreeView1, Qt::Key_Right); // expands the current group
         QVERIFY(lectures->isExpanded());
         Form1->TreeView1->collapseItem(lectures);
@@ -234,7 +324,7 @@ private slots:
         QTest::mouseClick(Form1->TreeView1->viewport(), Qt::LeftButton, {}, current.center());
         QTest::keyClick(Form1->TreeView1, Qt::Key_Left); // collapses it
         QVERIFY(!lectures->isExpanded());
-        QTest::qWait(300);
+        waitForTheView();
         QCOMPARE(m_navigations->size(), before);
         QCOMPARE(currentIndex(), QStringLiteral("19"));
     }
@@ -258,6 +348,9 @@ private slots:
     {
         QFETCH(int, entry);
         QFETCH(QString, page);
+        readingShown();
+        if (currentIndex() == QString::number(entry))
+            goToEntry(0);
         const qsizetype before = m_navigations->size();
         Form1->TreeView1->setCurrentItem(Form1->TreeView1->itemAtIndex(entry));
         waitForPage(page);
@@ -269,20 +362,23 @@ private slots:
 
     void linkInsideAPage_leavesTheCurrentEntry_andClickingItLoadsNothing()
     {
-        Form1->TreeView1->setCurrentItem(Form1->TreeView1->itemAtIndex(2));
-        waitForPage(QStringLiteral("3"));
+        readingShown();
+        goToEntry(2);
         evaluate(Form1->WebBrowser1, QStringLiteral("document.querySelector('ol.contents a').click(); true"));
         waitForPage(QStringLiteral("4"));
         QCOMPARE(currentIndex(), QStringLiteral("2"));
         const qsizetype before = m_navigations->size();
         Form1->TreeView1->setCurrentItem(Form1->TreeView1->itemAtIndex(2));
-        QTest::qWait(300);
+        waitForTheView();
         QCOMPARE(m_navigations->size(), before);
         QCOMPARE(pageName(Form1->WebBrowser1), QStringLiteral("4"));
     }
 
     void missingPages_showTheViewsErrorPage_withoutMessageBox()
     {
+        // Away from the first entry, so that choosing it loads its page from the folder below.
+        readingShown();
+        goToEntry(2);
         // A content folder with only some of its pages, found through the current directory.
         QTemporaryDir content;
         QVERIFY(QDir(content.path()).mkdir(QStringLiteral("htdoc")));
@@ -291,6 +387,7 @@ private slots:
                                 content.filePath(QStringLiteral("htdoc/")) + QLatin1String(page)));
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(content.path()));
+        const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
 
         Form1->TreeView1->setCurrentItem(Form1->TreeView1->itemAtIndex(0));
         waitForPage(QStringLiteral("1"));
@@ -304,7 +401,6 @@ private slots:
         Form1->TreeView1->setCurrentItem(Form1->TreeView1->itemAtIndex(2));
         waitForPage(QStringLiteral("3"));
         QCOMPARE(normalised(Form1->WebBrowser1->title()), normalised(TableOfContents::caption(2)));
-        QDir::setCurrent(before);
     }
 
     void arrowKeysHeldDown_endOnThePageOfTheCurrentEntry_data()
@@ -321,12 +417,14 @@ private slots:
     {
         QFETCH(int, presses);
         QFETCH(int, pauseMs);
+        readingShown();
         TestSupport::activate(Form1);
         Form1->TreeView1->collapseAll();
-        Form1->TreeView1->setCurrentItem(Form1->TreeView1->itemAtIndex(2));
+        goToEntry(2);
         Form1->TreeView1->expandItem(Form1->TreeView1->itemAtIndex(2));
-        waitForPage(QStringLiteral("3"));
         Form1->TreeView1->setFocus();
+        QSignalSpy finished(Form1->WebBrowser1, &QWebEngineView::loadFinished);
+        const qsizetype before = m_navigations->size();
         for (int i = 0; i < presses; ++i) {
             pressInTree(Qt::Key_Down);
             if (pauseMs)
@@ -334,15 +432,20 @@ private slots:
         }
         const int entry = currentIndex().toInt();
         QCOMPARE(entry, 2 + presses);
-        const QString page = QString::number(PageNumberForIndex(entry).value());
+        const QString page = pageOf(entry);
         waitForPage(page);
-        QTest::qWait(500);
+        // Every load the presses started has ended: none can replace the page after.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), m_navigations->size() - before, 15000);
         QCOMPARE(pageName(Form1->WebBrowser1), page);
         QCOMPARE(normalised(evaluate(Form1->WebBrowser1, QStringLiteral("document.querySelector('h1').textContent")).toString()),
                  normalised(TableOfContents::caption(entry)));
     }
 
-    void cleanupTestCase() { WindowSet::destroy(); }
+    void cleanupTestCase()
+    {
+        if (Form1)
+            WindowSet::destroy();
+    }
 };
 
 VELORIS_GUI_TEST_MAIN(TestMainWindow)

@@ -1,5 +1,7 @@
 // The background music through the real audio stack: the main window's player and "Мелодия" menu,
-// playing short MP3 files into the PulseAudio null sink that the test command starts.
+// playing short MP3 files into the PulseAudio null sink that the test command starts. On a desktop
+// with a window manager, the melodies whose error boxes come up are chosen from the menu with clicks
+// through the X server, and each box is answered once it has taken the focus.
 
 #include "app/Unit1.h"
 #include "app/windowset.h"
@@ -13,8 +15,9 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
-using TestSupport::ModalWatch;
+using TestSupport::Dismiss;
 using TestSupport::qtPlayer;
+using TestSupport::StudentAnswers;
 using TestSupport::streamState;
 using Notice = MediaPlayer::Notice;
 
@@ -50,6 +53,22 @@ private:
         for (const auto &args : *m_notices)
             kinds.append(args.at(0).value<Notice>());
         return kinds;
+    }
+
+    // A melody chosen as a student chooses it: "Мелодия", "Выбрать", then the melody, clicked in
+    // the active main window.
+    static void chooseFromTheMenu(QAction *melody)
+    {
+        TestSupport::activate(Form1);
+        QVERIFY(TestSupport::clickMenuItem(Form1->MainMenu1, {Form1->N13->menuAction(), Form1->N15->menuAction(), melody}));
+    }
+
+    // The box answered, the focus back in the main window and the menus closed.
+    static void waitForTheMainWindow()
+    {
+        QVERIFY(TestSupport::waitForFocus(Form1));
+        QVERIFY(!Form1->N13->isVisible());
+        QVERIFY(!Form1->N15->isVisible());
     }
 
 private slots:
@@ -100,7 +119,10 @@ private slots:
         Form1->N19->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(qtPlayer()->playbackState() == QMediaPlayer::PlayingState, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(position() > 0 && position() < 1200, 3000);
-        QTest::qWait(300);
+        // Whatever the back end still had to report of the former play comes before its next
+        // report of the new one.
+        QSignalSpy moved(qtPlayer(), &QMediaPlayer::positionChanged);
+        QVERIFY(moved.wait(5000));
         QCOMPARE(noticesSoFar(), QList<Notice>{Notice::Aborted});
         QVERIFY(Form1->MediaPlayer1->fileName().endsWith(QStringLiteral("/htdoc/133.mp3")));
     }
@@ -114,6 +136,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PausedState, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("corked"), 5000);
         const qint64 halted = position();
+        // A span of time, not an event: what is checked is that none of it is played.
         QTest::qWait(600);
         QVERIFY(qAbs(position() - halted) < 100);
 
@@ -135,11 +158,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
         QVERIFY(position() >= halted - 100);
 
-        // Muted, the music stays off through a pausing window and after it.
+        // Muted, the music stays off through a pausing window and after it: no play was asked
+        // for, and the sound server holds the stream.
         Form1->N14->trigger();
         Form1->StopMusic();
         Form1->ResumeMusicUnlessMuted();
-        QTest::qWait(400);
+        QVERIFY(!Form1->MediaPlayer1->isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("corked"), 5000);
         QCOMPARE(qtPlayer()->playbackState(), QMediaPlayer::PausedState);
         QVERIFY(Form1->N14->isChecked());
         QVERIFY(!Form1->N15->menuAction()->isEnabled());
@@ -172,43 +197,47 @@ private slots:
 
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        ModalWatch watch([&](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
+        QStringList marksWhileShown;
+        StudentAnswers boxes(Dismiss::Button, [&](QWidget *window) {
+            auto *box = qobject_cast<QMessageBox *>(window);
             QVERIFY(box);
             text = box->text();
             icon = box->icon();
+            marksWhileShown = marks();
         });
-        Form1->N18->trigger();
-        QCOMPARE(marks(), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("x"),
-                                       QStringLiteral("-"), QStringLiteral("-")}));
-        QTRY_VERIFY_WITH_TIMEOUT(watch.seen(), 5000);
+        chooseFromTheMenu(Form1->N18);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
+        QCOMPARE(marksWhileShown, (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("x"),
+                                               QStringLiteral("-"), QStringLiteral("-")}));
         QVERIFY2(text.startsWith(QStringLiteral("Cannot play ")) && text.contains(QStringLiteral("/htdoc/132.mp3")),
                  qPrintable(text));
         QCOMPARE(icon, QMessageBox::Critical);
+        waitForTheMainWindow();
+        QCOMPARE(marks(), marksWhileShown);
         QVERIFY(!Form1->MediaPlayer1->isOpen());
         QTRY_VERIFY_WITH_TIMEOUT(streamState() != QStringLiteral("playing"), 5000);
-        // One failure, one box: a late second report would otherwise wait for the student.
-        ModalWatch second([](QWidget *) {});
-        QTest::qWait(600);
-        QVERIFY2(!second.seen(), "the failure was reported twice");
+        // One failure, one box: a late second report would otherwise wait for the student. The
+        // next melody plays only after all that the back end had to say of this one.
+        chooseFromTheMenu(Form1->N19);
+        QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 10000);
+        QVERIFY2(boxes.seen() == 1, qPrintable(boxes.said().join(QLatin1Char('\n'))));
     }
 
     void missingMelody_givesItsError_andTheOtherCommandsStillWork()
     {
         Form1->N19->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
-        QString text;
-        ModalWatch watch([&](QWidget *modal) { text = qobject_cast<QMessageBox *>(modal)->text(); });
-        Form1->N20->trigger(); // 134.mp3 is missing
-        QVERIFY(watch.seen());
-        QCOMPARE(text, QStringLiteral("Cannot open %1/htdoc/134.mp3: file not found.").arg(QDir::currentPath()));
+        StudentAnswers boxes(Dismiss::Enter);
+        chooseFromTheMenu(Form1->N20); // 134.mp3 is missing
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
+        QCOMPARE(boxes.said(), QStringList{QStringLiteral("Cannot open %1/htdoc/134.mp3: file not found.").arg(QDir::currentPath())});
+        waitForTheMainWindow();
         QCOMPARE(marks(), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
                                        QStringLiteral("-"), QStringLiteral("x")}));
         QVERIFY(!Form1->MediaPlayer1->isOpen());
         QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::StoppedState, 3000);
 
         // With no track open, switching off and on and the pausing steps report nothing.
-        ModalWatch none([](QWidget *) {});
         Form1->N14->trigger();
         QVERIFY(Form1->N14->isChecked());
         QVERIFY(!Form1->N15->menuAction()->isEnabled());
@@ -217,12 +246,12 @@ private slots:
         QVERIFY(Form1->N15->menuAction()->isEnabled());
         Form1->StopMusic();
         Form1->ResumeMusicUnlessMuted();
-        QTest::qWait(300);
-        QVERIFY(!none.seen());
 
-        // Choosing a melody whose file is there brings the music back.
-        Form1->N17->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
+        // Choosing a melody whose file is there brings the music back, and no box came before.
+        chooseFromTheMenu(Form1->N17);
+        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 10000);
+        QCOMPARE(boxes.seen(), 1);
     }
 
     void deletedCurrentDirectory_isReported_notLookedUpAtTheRoot()
@@ -231,15 +260,16 @@ private slots:
             QTemporaryDir gone;
             QVERIFY(QDir::setCurrent(gone.path()));
         }
-        QString text;
-        ModalWatch watch([&](QWidget *modal) { text = qobject_cast<QMessageBox *>(modal)->text(); });
-        Form1->N19->trigger();
-        QVERIFY(watch.seen());
-        QCOMPARE(text, QStringLiteral("Cannot open htdoc/133.mp3: the current folder no longer exists."));
+        StudentAnswers boxes(Dismiss::CloseBox);
+        chooseFromTheMenu(Form1->N19);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
+        QCOMPARE(boxes.said(), QStringList{QStringLiteral("Cannot open htdoc/133.mp3: the current folder no longer exists.")});
+        waitForTheMainWindow();
         QVERIFY(!Form1->MediaPlayer1->isOpen());
         QVERIFY(QDir::setCurrent(m_content.path()));
-        Form1->N17->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
+        chooseFromTheMenu(Form1->N17);
+        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 10000);
+        QCOMPARE(boxes.seen(), 1);
     }
 
     void cleanupTestCase()
@@ -249,5 +279,5 @@ private slots:
     }
 };
 
-VELORIS_GUI_TEST_MAIN(TestMusic)
+VELORIS_DESKTOP_TEST_MAIN(TestMusic)
 #include "tst_music.moc"

@@ -1,6 +1,8 @@
 // The presentations window on the real window set: the fixed list of topics, "Просмотр" handing the
 // chosen slide show to the desktop's "open" (a recording xdg-open first in PATH stands for the
-// desktop's handler), and the music paused while the window is open.
+// desktop's handler), and the music paused while the window is open. On a desktop with a window
+// manager, the window is opened from the menu and used with keys and clicks through the X server,
+// and closed as a student closes it once it has taken the focus.
 
 #include "app/Unit1.h"
 #include "app/windowset.h"
@@ -19,7 +21,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-using TestSupport::ModalWatch;
+using TestSupport::click;
+using TestSupport::Dismiss;
+using TestSupport::pressKey;
+using TestSupport::StudentAnswers;
 using TestSupport::streamState;
 
 class TestPresentations : public QObject
@@ -44,32 +49,41 @@ private:
         return paths;
     }
 
-    // Opens the window as "Открыть..." does and runs `inside` while it is open; the watch closes
-    // it by its close box unless `inside` closed it.
-    static bool whileOpen(const std::function<void(TForm6 *)> &inside)
+    // Opens the window from the active main window's menu, "Мультимедиа" then "Открыть...", runs
+    // `inside` once it has taken the focus, then closes it the given way. Returns whether it came up
+    // once and was closed, and the focus went back to the main window.
+    static bool whileOpen(Dismiss how, const std::function<void(TForm6 *)> &inside)
     {
-        ModalWatch watch([&](QWidget *modal) {
-            QCOMPARE(modal, static_cast<QWidget *>(Form6));
-            QVERIFY(QTest::qWaitForWindowActive(modal));
-            inside(Form6);
+        TestSupport::activate(Form1);
+        QWidget *opened = nullptr;
+        StudentAnswers student(how, [&](QWidget *window) {
+            opened = window;
+            if (window == Form6)
+                inside(Form6);
         });
-        Form1->N22->trigger();
-        return watch.seen() && !Form6->isVisible();
+        if (!TestSupport::clickMenuItem(Form1->MainMenu1, {Form1->N21->menuAction(), Form1->N22}))
+            return false;
+        if (!QTest::qWaitFor([&] { return student.answered() == 1; }, 30000))
+            return false;
+        return opened == Form6 && student.seen() == 1 && !Form6->isVisible() && TestSupport::waitForFocus(Form1);
     }
 
     // Picks a topic as a student does: opens the list from the keyboard, walks down to the item
     // and takes it with Enter.
     static void pick(QComboBox *list, int item)
     {
-        list->setFocus();
-        QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+        if (!list->hasFocus()) {
+            QVERIFY(click(list->lineEdit()));
+            QTRY_VERIFY(list->hasFocus());
+        }
+        QVERIFY(pressKey(QStringLiteral("alt+Down")));
         QAbstractItemView *popup = list->view();
         QTRY_VERIFY(popup->isVisible());
-        QTest::keyClick(popup, Qt::Key_Home);
-        for (int i = 0; i < item; ++i)
-            QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Return);
+        QVERIFY(QTest::qWaitForWindowExposed(popup->window()));
+        QVERIFY(TestSupport::pressKeys(QStringList{QStringLiteral("Home")} + QStringList(item, QStringLiteral("Down"))
+                                       + QStringList{QStringLiteral("Return")}));
         QTRY_VERIFY(!popup->isVisible());
+        QTRY_COMPARE(list->currentIndex(), item);
     }
 
 private slots:
@@ -136,20 +150,28 @@ private slots:
 
     void typingIntoTheList_andViewingWithNothingChosen_changeNothing()
     {
-        QVERIFY(whileOpen([&](TForm6 *window) {
-            QTest::mouseClick(window->ComboBox1->lineEdit(), Qt::LeftButton);
-            QTest::keyClicks(window->ComboBox1->lineEdit(), QStringLiteral("Interpol"));
-            QTest::keyClick(window->ComboBox1->lineEdit(), Qt::Key_Backspace);
-            QTest::keyClick(window->ComboBox1->lineEdit(), Qt::Key_Return);
+        QFile::remove(recordFile());
+        bool stayedOpen = false;
+        QVERIFY(whileOpen(Dismiss::Button, [&](TForm6 *window) {
+            QVERIFY(click(window->ComboBox1->lineEdit()));
+            QVERIFY(TestSupport::typeText(QStringLiteral("Interpol")));
+            QVERIFY(TestSupport::pressKeys({QStringLiteral("BackSpace"), QStringLiteral("Return")}));
+            QVERIFY(TestSupport::waitForInputHandled());
             QCOMPARE(window->ComboBox1->currentText(), QStringLiteral("Выбрать...."));
             QCOMPARE(window->ComboBox1->currentIndex(), -1);
             QCOMPARE(window->ComboBox1->count(), Topics::Count);
-            QTest::mouseClick(window->Button1, Qt::LeftButton);
-            // Nothing to wait for: give a handler that might have been started time to note it.
-            QTest::qWait(1000);
+            QVERIFY(click(window->Button1));
+            QVERIFY(TestSupport::waitForInputHandled());
             QVERIFY(window->isVisible());
+            // Then a topic viewed: its slide show is the one handed over, after whatever the first
+            // click had started.
+            pick(window->ComboBox1, 0);
+            QVERIFY(click(window->Button1));
+            QTRY_VERIFY_WITH_TIMEOUT(!opened().isEmpty(), 10000);
+            stayedOpen = window->isVisible();
         }));
-        QCOMPARE(opened(), QStringList());
+        QVERIFY(stayedOpen);
+        QCOMPARE(opened(), QStringList{PresentationPath(1)});
     }
 
     void slideShowOfTheChosenTopic_opensBesideTheProgram_whateverTheCurrentDirectory_data()
@@ -171,10 +193,10 @@ private slots:
         const QString startDir = QDir::currentPath();
         QVERIFY(QDir::setCurrent(elsewhere.path()));
         bool stayedOpen = false;
-        const bool closed = whileOpen([&](TForm6 *window) {
+        const bool closed = whileOpen(Dismiss::CloseBox, [&](TForm6 *window) {
             pick(window->ComboBox1, item);
             QCOMPARE(window->ComboBox1->currentText(), Topics::all().at(item));
-            QTest::mouseClick(window->Button1, Qt::LeftButton);
+            QVERIFY(click(window->Button1));
             QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 1, 10000);
             stayedOpen = window->isVisible();
         });
@@ -188,9 +210,9 @@ private slots:
     {
         QFile::remove(recordFile());
         QString shown;
-        QVERIFY(whileOpen([&](TForm6 *window) {
+        QVERIFY(whileOpen(Dismiss::Escape, [&](TForm6 *window) {
             shown = window->ComboBox1->currentText();
-            QTest::mouseClick(window->Button1, Qt::LeftButton);
+            QVERIFY(click(window->Button1));
             QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 1, 10000);
         }));
         QCOMPARE(shown, QStringLiteral("Экологическое право"));
@@ -199,18 +221,18 @@ private slots:
 
     void music_pausesWhileTheWindowIsOpen_andComesBackOnEveryWayOfClosing_data()
     {
-        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("how");
         QTest::addColumn<bool>("muted");
-        QTest::newRow("Ок") << QStringLiteral("Ок") << false;
-        QTest::newRow("close box") << QStringLiteral("close box") << false;
-        QTest::newRow("Escape") << QStringLiteral("Escape") << false;
-        QTest::newRow("Ок, muted") << QStringLiteral("Ок") << true;
-        QTest::newRow("close box, muted") << QStringLiteral("close box") << true;
+        QTest::newRow("Ок") << int(Dismiss::Button) << false;
+        QTest::newRow("close box") << int(Dismiss::CloseBox) << false;
+        QTest::newRow("Escape") << int(Dismiss::Escape) << false;
+        QTest::newRow("Ок, muted") << int(Dismiss::Button) << true;
+        QTest::newRow("close box, muted") << int(Dismiss::CloseBox) << true;
     }
 
     void music_pausesWhileTheWindowIsOpen_andComesBackOnEveryWayOfClosing()
     {
-        QFETCH(QString, way);
+        QFETCH(int, how);
         QFETCH(bool, muted);
         QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 10000);
         if (muted) {
@@ -218,18 +240,14 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("corked"), 10000);
         }
         QString whileOpenState;
-        QVERIFY(whileOpen([&](TForm6 *window) {
+        QVERIFY(whileOpen(Dismiss(how), [&](TForm6 *) {
             QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("corked"), 10000);
             whileOpenState = streamState();
-            if (way == QStringLiteral("Ок"))
-                QTest::mouseClick(window->Button2, Qt::LeftButton);
-            else if (way == QStringLiteral("Escape"))
-                QTest::keyClick(window, Qt::Key_Escape);
-            // the close box: the watch closes the window as the title bar's button does
         }));
         QCOMPARE(whileOpenState, QStringLiteral("corked"));
         if (muted) {
-            QTest::qWait(1000);
+            // Closing asked for no play, and the sound server still holds the stream.
+            QVERIFY(!Form1->MediaPlayer1->isPlaying());
             QCOMPARE(streamState(), QStringLiteral("corked"));
             QVERIFY(Form1->N14->isChecked());
             Form1->N14->trigger();
@@ -240,5 +258,5 @@ private slots:
     void cleanupTestCase() { WindowSet::destroy(); }
 };
 
-VELORIS_GUI_TEST_MAIN(TestPresentations)
+VELORIS_DESKTOP_TEST_MAIN(TestPresentations)
 #include "tst_presentations.moc"

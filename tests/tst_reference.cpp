@@ -164,8 +164,7 @@ private slots:
     // A page's box leaves the main window enabled, so the main menu's shortcuts act from it too.
     void shortcuts_actFromAPagesBox()
     {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
+        QFETCH(QString, keys);
         QFETCH(QString, opened);
         TestSupport::activate(Form1);
         {
@@ -175,7 +174,6 @@ private slots:
             Form1->WebBrowser1->reload();
             QVERIFY(loaded.wait(20000));
         }
-        const QString keys = modifiers == Qt::ControlModifier ? QStringLiteral("ctrl+") + QChar(key).toLower() : QStringLiteral("F1");
         QStringList modal;
         // The shortcut typed into the page's box once it has the focus; the window it opens is
         // closed by its button, then the box by Enter.
@@ -198,17 +196,20 @@ private slots:
         TestSupport::activate(Form1);
         QString secondTitle;
         QRect secondView;
-        StudentAnswers first(Dismiss::Button, [&](QWidget *) {
-            QSignalSpy loaded(Form5->WebBrowser1, &QWebEngineView::loadFinished);
-            // A link as a page would carry it, followed by a click.
-            evaluate(Form5->WebBrowser1, QStringLiteral(
-                "var a = document.createElement('a'); a.href = '1'; a.textContent = 'link';"
-                "document.body.appendChild(a); a.click(); true"));
-            QVERIFY(loaded.wait(20000));
-            QTRY_VERIFY_WITH_TIMEOUT(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/1")), 10000);
-        });
-        QVERIFY(pressKey(QStringLiteral("F1")));
-        QTRY_COMPARE_WITH_TIMEOUT(first.answered(), 1, 30000);
+        {
+            // Gone before the second opening, which it would answer too.
+            StudentAnswers first(Dismiss::Button, [&](QWidget *) {
+                QSignalSpy loaded(Form5->WebBrowser1, &QWebEngineView::loadFinished);
+                // A link as a page would carry it, followed by a click.
+                evaluate(Form5->WebBrowser1, QStringLiteral(
+                    "var a = document.createElement('a'); a.href = '1'; a.textContent = 'link';"
+                    "document.body.appendChild(a); a.click(); true"));
+                QVERIFY(loaded.wait(20000));
+                QTRY_VERIFY_WITH_TIMEOUT(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/1")), 10000);
+            });
+            QVERIFY(pressKey(QStringLiteral("F1")));
+            QTRY_COMPARE_WITH_TIMEOUT(first.answered(), 1, 30000);
+        }
         QVERIFY(TestSupport::waitForFocus(Form1));
         StudentAnswers second(Dismiss::CloseBox, [&](QWidget *) {
             QTRY_COMPARE_WITH_TIMEOUT(Form5->WebBrowser1->geometry(), QRect(0, -2, 737, 491), 10000);
@@ -217,6 +218,7 @@ private slots:
         });
         QVERIFY(pressKey(QStringLiteral("F1")));
         QTRY_COMPARE_WITH_TIMEOUT(second.answered(), 1, 30000);
+        QCOMPARE(second.seen(), 1);
         QVERIFY2(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/1")),
                  qPrintable(Form5->WebBrowser1->url().toString()));
         QVERIFY(secondTitle != QStringLiteral("Руководство пользователя"));

@@ -1,6 +1,7 @@
 // Every window as a student meets it, driven by keys and clicks through the X server on a desktop
-// with a window manager: each is photographed with its frame into a PNG, every text in it must be
-// shown whole, and the layout is logged. Run at scale 2 (a desktop at 192 dpi), the layout must be
+// with a window manager: each is photographed with its frame into a PNG once it has taken the
+// focus, every text in it must be shown whole, and the layout is logged; then it is closed as a
+// student closes it. Run at scale 2 (a desktop at 192 dpi), the layout must be
 // the one logged at scale 1 and the texts must still be whole.
 //
 // VELORIS_SCREENSHOTS: the folder for the PNGs and the layout log. VELORIS_SCREENSHOT_SCALE: 1 (the
@@ -34,8 +35,9 @@
 #include <QWebEngineView>
 
 using TestSupport::click;
-using TestSupport::ModalWatch;
+using TestSupport::Dismiss;
 using TestSupport::pressKey;
+using TestSupport::StudentAnswers;
 
 namespace {
 
@@ -192,8 +194,17 @@ private:
     {
         // The window manager's frame comes a moment after the window.
         QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().top() < window->geometry().top(), 15000);
-        QTest::qWait(300); // the last repaint reaches the X server
-        const QImage shot = photograph(window);
+        // The screen shows the window as it stands once the toolkit has painted it anew and two
+        // photographs in a row agree: the window manager has drawn its frame too.
+        window->repaint();
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage last = shot;
+                shot = photograph(window);
+                return shot == last;
+            }(),
+            10000);
         const qreal ratio = window->devicePixelRatioF();
         QCOMPARE(ratio, qreal(scale()));
         QCOMPARE(shot.size(), (QSizeF(window->frameGeometry().size()) * ratio).toSize());
@@ -246,10 +257,10 @@ private slots:
 
     void testWindow_question_thenResult()
     {
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QVERIFY(TestSupport::waitForFocus(Form1));
         pressKey(QStringLiteral("ctrl+t"));
         QTRY_VERIFY_WITH_TIMEOUT(Form3->isVisible() && !Form3->Label1->text().isEmpty(), 10000);
-        QVERIFY(QTest::qWaitForWindowActive(Form3));
+        QVERIFY(TestSupport::waitForFocus(Form3));
         choose(Form3->RadioButton2);
         QTRY_VERIFY_WITH_TIMEOUT(Form3->RadioButton2->isChecked() && Form3->Button1->isEnabled(), 10000);
         take(Form3, QStringLiteral("3-test-question"));
@@ -266,7 +277,7 @@ private slots:
         }
         QCOMPARE(Form3->Button1->text(), QStringLiteral("Завершить"));
         take(Form3, QStringLiteral("4-test-result"));
-        QVERIFY(QTest::qWaitForWindowActive(Form3));
+        QVERIFY(TestSupport::waitForFocus(Form3));
         click(Form3->Button1);
         QTRY_VERIFY2_WITH_TIMEOUT(!Form3->isVisible() && Form1->isVisible(),
                                   qPrintable(QStringLiteral("test window shown: %1, main window shown: %2, active: %3")
@@ -278,12 +289,9 @@ private slots:
 
     void presentations_withATopicChosen()
     {
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-        click(Form1->MainMenu1, Form1->MainMenu1->actionGeometry(Form1->N21->menuAction()).center());
-        QTRY_VERIFY_WITH_TIMEOUT(Form1->N21->isVisible(), 10000);
-        ModalWatch watch([this](QWidget *modal) {
+        QVERIFY(TestSupport::waitForFocus(Form1));
+        StudentAnswers student(Dismiss::Button, [this](QWidget *modal) {
             QCOMPARE(modal, Form6);
-            QVERIFY(QTest::qWaitForWindowActive(Form6));
             QComboBox *list = Form6->ComboBox1;
             click(list, {list->width() - 8, list->height() / 2});
             QTRY_VERIFY_WITH_TIMEOUT(list->view()->isVisible(), 10000);
@@ -293,9 +301,11 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 10000);
             take(Form6, QStringLiteral("5-presentations"));
         });
-        click(Form1->N21, Form1->N21->actionGeometry(Form1->N22).center());
-        QTRY_VERIFY_WITH_TIMEOUT(watch.seen(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!Form6->isVisible(), 10000);
+        QVERIFY(TestSupport::clickMenuItem(Form1->MainMenu1, {Form1->N21->menuAction(), Form1->N22}));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 30000);
+        QCOMPARE(student.said(), QStringList{QStringLiteral("Form6")});
+        QVERIFY(!Form6->isVisible());
+        QVERIFY(TestSupport::waitForFocus(Form1));
     }
 
     void referenceWindows_data()
@@ -303,9 +313,13 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("name");
-        QTest::newRow("user guide") << QStringLiteral("F1") << QStringLiteral("Form5") << QStringLiteral("6-user-guide");
-        QTest::newRow("customer") << QStringLiteral("ctrl+z") << QStringLiteral("Form2") << QStringLiteral("7-credits-customer");
-        QTest::newRow("developer") << QStringLiteral("ctrl+r") << QStringLiteral("Form4") << QStringLiteral("8-credits-developer");
+        QTest::addColumn<int>("how");
+        QTest::newRow("user guide") << QStringLiteral("F1") << QStringLiteral("Form5") << QStringLiteral("6-user-guide")
+                                    << int(Dismiss::CloseBox);
+        QTest::newRow("customer") << QStringLiteral("ctrl+z") << QStringLiteral("Form2") << QStringLiteral("7-credits-customer")
+                                  << int(Dismiss::Button);
+        QTest::newRow("developer") << QStringLiteral("ctrl+r") << QStringLiteral("Form4") << QStringLiteral("8-credits-developer")
+                                   << int(Dismiss::Escape);
     }
 
     void referenceWindows()
@@ -313,16 +327,18 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, window);
         QFETCH(QString, name);
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-        ModalWatch watch([&](QWidget *modal) {
+        QFETCH(int, how);
+        QVERIFY(TestSupport::waitForFocus(Form1));
+        StudentAnswers student(Dismiss(how), [&](QWidget *modal) {
             QCOMPARE(modal->objectName(), window);
-            QVERIFY(QTest::qWaitForWindowActive(modal));
             if (modal == Form5)
                 QTRY_VERIFY_WITH_TIMEOUT(showsPage(Form5->WebBrowser1), 15000);
             take(modal, name);
         });
         pressKey(keys);
-        QTRY_VERIFY_WITH_TIMEOUT(watch.seen(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 30000);
+        QCOMPARE(student.said(), QStringList{window});
+        QVERIFY(TestSupport::waitForFocus(Form1));
     }
 
     // The test window's own message when the content folder holds no test file.
@@ -332,16 +348,16 @@ private slots:
         QVERIFY(QDir(elsewhere.path()).mkdir(QStringLiteral("htdoc")));
         const QString home = QDir::currentPath();
         QDir::setCurrent(elsewhere.path());
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-        ModalWatch watch([&](QWidget *modal) {
+        QVERIFY(TestSupport::waitForFocus(Form1));
+        StudentAnswers student(Dismiss::CloseBox, [&](QWidget *modal) {
             QVERIFY(qobject_cast<QMessageBox *>(modal));
-            QCOMPARE(static_cast<QMessageBox *>(modal)->text(), QStringLiteral("не найден файл теста"));
-            QVERIFY(QTest::qWaitForWindowActive(modal));
             take(modal, QStringLiteral("9-message-box"));
         });
         pressKey(QStringLiteral("ctrl+t"));
-        QTRY_VERIFY_WITH_TIMEOUT(watch.seen(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 30000);
+        QCOMPARE(student.said(), QStringList{QStringLiteral("не найден файл теста")});
         QTRY_VERIFY_WITH_TIMEOUT(!Form3->isVisible() && Form1->isVisible(), 10000);
+        QVERIFY(TestSupport::waitForFocus(Form1));
         QDir::setCurrent(home);
     }
 
@@ -389,11 +405,7 @@ int main(int argc, char *argv[])
     const QByteArray display = qgetenv(scale() == 2 ? "VELORIS_HIDPI_DISPLAY" : "VELORIS_WM_DISPLAY");
     if (!display.isEmpty())
         qputenv("DISPLAY", display);
-    Application::prepare();
-    Application app(argc, argv);
-    QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));
-    TestScreenshots test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::runGuiTest<TestScreenshots>(argc, argv);
 }
 
 #include "tst_screenshots.moc"

@@ -1,4 +1,6 @@
-// The six windows, the main menu and its shortcuts, on the real window set.
+// The six windows, the main menu and its shortcuts, on the real window set, on a desktop with a
+// window manager: the shortcuts typed and the windows moved and closed through the X server, each
+// modal window met once it has taken the focus.
 
 #include "app/Unit1.h"
 #include "common/windowframe.h"
@@ -14,7 +16,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 
-using TestSupport::ModalWatch;
+using TestSupport::Dismiss;
+using TestSupport::pressKey;
+using TestSupport::StudentAnswers;
 
 namespace {
 
@@ -49,6 +53,20 @@ QStringList describe(const QList<QAction *> &actions)
     return lines;
 }
 
+// Drags the window by its title bar through the X server, as a student moves it: the button goes
+// down on the title, clear of the frame's buttons, and up once the pointer has moved by `by`.
+bool dragByTheTitleBar(QWidget *window, QPoint by)
+{
+    const QRect client = TestSupport::nativeClientArea(window);
+    const QPoint grip(client.left() + 60, client.top() - TestSupport::frameExtents(window).top() / 2);
+    bool pressed = false, released = false;
+    const bool there = TestSupport::movePointer(grip);
+    TestSupport::xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}, &pressed);
+    const bool moved = TestSupport::movePointer(grip + by / 2) && TestSupport::movePointer(grip + by);
+    TestSupport::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, &released);
+    return there && pressed && moved && released;
+}
+
 } // namespace
 
 class TestWindowSet : public QObject
@@ -59,23 +77,32 @@ private slots:
     void initTestCase()
     {
         WindowSet::create();
+        QVERIFY(Form1->Timer1->isActive());
+        // The fade waits for its test, so that a slow start leaves it room to go on.
+        Form1->Timer1->stop();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
 
     void fadeInGoesOn_behindAModalWindow()
     {
-        QVERIFY(Form1->Timer1->isActive());
+        TestSupport::activate(Form1);
+        QVERIFY2(Form1->alphaBlendValue() == 0, "the fade has begun before its test");
         int atOpening = -1;
         int aWhileLater = -1;
-        ModalWatch watch([&](QWidget *) {
+        StudentAnswers student(Dismiss::Button, [&](QWidget *) {
             atOpening = Form1->alphaBlendValue();
-            QTest::qWait(350);
+            QVERIFY(Form1->Timer1->isActive());
+            QTRY_VERIFY_WITH_TIMEOUT(Form1->alphaBlendValue() >= atOpening + 20, 5000);
             aWhileLater = Form1->alphaBlendValue();
         });
-        Form1->N7->trigger();
-        QVERIFY(watch.seen());
+        Form1->Timer1->start();
+        QVERIFY(pressKey(QStringLiteral("ctrl+z")));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
+        QCOMPARE(student.said(), QStringList{QStringLiteral("Form2")});
+        QVERIFY2(atOpening < 253, "the fade had ended before the window came up");
         QVERIFY2(aWhileLater >= atOpening + 20, qPrintable(QStringLiteral("%1 → %2").arg(atOpening).arg(aWhileLater)));
+        QVERIFY(TestSupport::waitForFocus(Form1));
     }
 
     void everyWindow_carriesTheProgramIcon()
@@ -185,60 +212,81 @@ private slots:
 
     void shortcutsOfTheReferenceWindows_openThemModally()
     {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
+        QFETCH(QString, keys);
         QFETCH(QString, opened);
         TestSupport::activate(Form1);
         QWidget *inside = nullptr;
-        bool othersOpenedInside = false;
+        bool othersOpenedInside = true;
         bool mainStillOpen = false;
-        ModalWatch watch([&](QWidget *modal) {
+        bool closeBoxLeftItOpen = false;
+        StudentAnswers student(Dismiss::Button, [&](QWidget *modal) {
             inside = modal;
             // None of the shortcuts acts while a modal window is open, and the main window stays.
-            for (QWidget *target : {static_cast<QWidget *>(modal), static_cast<QWidget *>(Form1)}) {
-                QTest::keyClick(target, Qt::Key_F1);
-                QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
-                QTest::keyClick(target, Qt::Key_R, Qt::ControlModifier);
-            }
+            QVERIFY(TestSupport::pressKeys({QStringLiteral("F1"), QStringLiteral("ctrl+z"), QStringLiteral("ctrl+r")}));
+            QVERIFY(TestSupport::waitForInputHandled());
             othersOpenedInside = (Form2->isVisible() && modal != Form2) || (Form4->isVisible() && modal != Form4)
                 || (Form5->isVisible() && modal != Form5);
+            // The main window's close box, which the toolkit holds back while the modal window
+            // is open; and a close asked of the window itself, which its own handler refuses.
+            QVERIFY(TestSupport::clickCloseBox(Form1));
+            QVERIFY(TestSupport::waitForFocus(modal));
+            QVERIFY(TestSupport::waitForInputHandled());
+            closeBoxLeftItOpen = Form1->isVisible() && modal->isVisible();
             Form1->close();
             mainStillOpen = Form1->isVisible();
         });
-        QTest::keyClick(Form1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        // The command returns only once the window is closed, and closing hides it.
-        QVERIFY(watch.seen());
+        QVERIFY(pressKey(keys));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
+        QCOMPARE(student.seen(), 1);
         QCOMPARE(inside, window(opened));
         QVERIFY(!inside->isVisible());
         QVERIFY(!othersOpenedInside);
+        QVERIFY(closeBoxLeftItOpen);
         QVERIFY(mainStillOpen);
+        QVERIFY(TestSupport::waitForFocus(Form1));
     }
 
     void windowMovedAndClosed_reopensWhereItWasLeft()
     {
         TestSupport::activate(Form1);
-        QPoint firstPlace, secondPlace;
-        ModalWatch first([&](QWidget *modal) {
-            firstPlace = modal->pos();
-            modal->move(300, 320);
-        });
-        Form1->N7->trigger();
-        ModalWatch second([&](QWidget *modal) { secondPlace = modal->pos(); });
-        Form1->N7->trigger();
+        QPoint firstPlace, movedTo, secondPlace;
+        {
+            // Gone before the second opening, which it would answer too.
+            StudentAnswers first(Dismiss::Button, [&](QWidget *modal) {
+                firstPlace = modal->pos();
+                QVERIFY(dragByTheTitleBar(modal, QPoint(300, 320) - firstPlace));
+                QTRY_COMPARE_WITH_TIMEOUT(modal->pos(), QPoint(300, 320), 10000);
+                movedTo = modal->pos();
+            });
+            QVERIFY(pressKey(QStringLiteral("ctrl+z")));
+            QTRY_COMPARE_WITH_TIMEOUT(first.answered(), 1, 20000);
+        }
+        QVERIFY(TestSupport::waitForFocus(Form1));
+        StudentAnswers second(Dismiss::CloseBox, [&](QWidget *modal) { secondPlace = modal->pos(); });
+        QVERIFY(pressKey(QStringLiteral("ctrl+z")));
+        QTRY_COMPARE_WITH_TIMEOUT(second.answered(), 1, 20000);
+        QCOMPARE(second.seen(), 1);
         QCOMPARE(firstPlace, QPoint(222, 171));
+        QCOMPARE(movedTo, QPoint(300, 320));
         QCOMPARE(secondPlace, QPoint(300, 320));
+        QVERIFY(TestSupport::waitForFocus(Form1));
     }
 
     void shortcutsAct_fromTheTestWindow_whileItHidesTheMainWindow()
     {
-        Form1->hide();
-        TestSupport::activate(Form3);
-        QWidget *opened = nullptr;
-        ModalWatch watch([&](QWidget *modal) { opened = modal; });
-        QTest::keyClick(Form3, Qt::Key_F1);
-        QCOMPARE(opened, static_cast<QWidget *>(Form5));
-        Form3->hide();
-        Form1->show();
+        TestSupport::activate(Form1);
+        QVERIFY(pressKey(QStringLiteral("ctrl+t")));
+        QTRY_VERIFY_WITH_TIMEOUT(Form3->isVisible() && !Form1->isVisible(), 10000);
+        QVERIFY(TestSupport::waitForFocus(Form3));
+        StudentAnswers student(Dismiss::Escape);
+        QVERIFY(pressKey(QStringLiteral("F1")));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
+        QCOMPARE(student.said(), QStringList{QStringLiteral("Form5")});
+        QVERIFY(TestSupport::waitForFocus(Form3));
+        QVERIFY(!Form1->isVisible());
+        QVERIFY(TestSupport::clickCloseBox(Form3));
+        QTRY_VERIFY_WITH_TIMEOUT(!Form3->isVisible() && Form1->isVisible(), 10000);
+        QVERIFY(TestSupport::waitForFocus(Form1));
     }
 
     void shortcutsAct_whileThePageHasTheFocus()
@@ -247,15 +295,15 @@ private slots:
         Form1->WebBrowser1->setFocus();
         QTRY_VERIFY(Form1->WebBrowser1->focusProxy() ? Form1->WebBrowser1->focusProxy()->hasFocus()
                                                       : Form1->WebBrowser1->hasFocus());
-        QWidget *opened = nullptr;
-        ModalWatch watch([&](QWidget *modal) { opened = modal; });
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-        QTRY_VERIFY(watch.seen());
-        QCOMPARE(opened, static_cast<QWidget *>(Form2));
+        StudentAnswers student(Dismiss::Enter);
+        QVERIFY(pressKey(QStringLiteral("ctrl+z")));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
+        QCOMPARE(student.said(), QStringList{QStringLiteral("Form2")});
+        QVERIFY(TestSupport::waitForFocus(Form1));
     }
 
     void cleanupTestCase() { WindowSet::destroy(); }
 };
 
-VELORIS_GUI_TEST_MAIN(TestWindowSet)
+VELORIS_DESKTOP_TEST_MAIN(TestWindowSet)
 #include "tst_windowset.moc"
