@@ -17,19 +17,26 @@ for argument in "$@"; do
 done
 
 # The build targets whose programs the tests chosen by the arguments run: every program of the
-# build folder that a test's command names (a test program, or the textbook itself).
+# build folder that a test's command names (a test program, or the textbook itself). The commands
+# are read from the test files CMake wrote, since ctest leaves out the command of a test whose
+# program is not built yet.
 targets_for() {
   local dir=$1
   shift
   ctest --test-dir "$dir" --show-only=json-v1 "$@" | python3 -c '
-import json, os, sys
+import glob, json, os, re, shlex, sys
 build = os.path.realpath(sys.argv[1])
+chosen = {test["name"] for test in json.load(sys.stdin)["tests"]}
 targets = set()
-for test in json.load(sys.stdin)["tests"]:
-    for word in test.get("command", []):
-        path = os.path.realpath(word)
-        if path.startswith(build + os.sep):
-            targets.add(os.path.basename(path))
+for testfile in glob.glob(os.path.join(build, "**", "CTestTestfile.cmake"), recursive=True):
+    for line in open(testfile, encoding="utf-8"):
+        test = re.match(r"add_test\(\[=\[(.*?)\]=\] (.*)\)$", line.strip())
+        if not test or test.group(1) not in chosen:
+            continue
+        for word in shlex.split(test.group(2)):
+            path = os.path.realpath(word)
+            if path.startswith(build + os.sep):
+                targets.add(os.path.basename(path))
 print(" ".join(sorted(targets)))' "$dir"
 }
 
