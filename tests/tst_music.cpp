@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMediaPlayer>
 #include <QMenu>
+#include <QMetaEnum>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -53,6 +54,16 @@ private:
         for (const auto &args : *m_notices)
             kinds.append(args.at(0).value<Notice>());
         return kinds;
+    }
+
+    // The notices so far by name, so that a failed comparison shows them.
+    QString noticeNames() const
+    {
+        const QMetaEnum names = QMetaEnum::fromType<Notice>();
+        QStringList kinds;
+        for (Notice kind : noticesSoFar())
+            kinds << QString::fromLatin1(names.valueToKey(int(kind)));
+        return kinds.join(u' ');
     }
 
     // A melody chosen as a student chooses it: "Мелодия", "Выбрать", then the melody, clicked in
@@ -109,10 +120,15 @@ private slots:
 
     void choosingAMelody_startsItFromItsBeginning_andTheFormerNeverReturns()
     {
+        m_notices->clear();
         Form1->N19->trigger(); // the 8 s melody
         QCOMPARE(marks(), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
                                        QStringLiteral("x"), QStringLiteral("-")}));
         QVERIFY(Form1->MediaPlayer1->fileName().endsWith(QStringLiteral("/htdoc/133.mp3")));
+        // The start-up melody's play ends as aborted. Its notice comes from the event loop, and the
+        // back end may still give the former track's position for a moment, so the new melody is
+        // known to have played 1.5 s only once the notice has come.
+        QTRY_COMPARE_WITH_TIMEOUT(noticeNames(), QStringLiteral("Aborted"), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(position() > 1500, 5000);
         m_notices->clear();
         // Choosing the checked melody again starts it over.
@@ -123,7 +139,7 @@ private slots:
         // report of the new one.
         QSignalSpy moved(qtPlayer(), &QMediaPlayer::positionChanged);
         QVERIFY(moved.wait(5000));
-        QCOMPARE(noticesSoFar(), QList<Notice>{Notice::Aborted});
+        QCOMPARE(noticeNames(), QStringLiteral("Aborted"));
         QVERIFY(Form1->MediaPlayer1->fileName().endsWith(QStringLiteral("/htdoc/133.mp3")));
     }
 
