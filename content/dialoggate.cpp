@@ -1,0 +1,28 @@
+#include "content/dialoggate.h"
+
+DialogGate::Verdict DialogGate::ask(bool seen, bool busy)
+{
+    if (leaving())
+        return Verdict::Leaving;
+    if (!seen)
+        return Verdict::Unseen;
+    if (busy)
+        return Verdict::Busy;
+    if (m_left <= 0)
+        return Verdict::Spent;
+    --m_left;
+    return Verdict::Shown;
+}
+
+void DialogGate::studentChose(const QString &path)
+{
+    m_chosen = path;
+}
+
+void DialogGate::arrived(const QString &path)
+{
+    if (!leaving() || path != m_chosen)
+        return;
+    m_chosen.clear();
+    m_left = PerDocument;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// Which of a page's boxes (alert, confirm, prompt) the student is shown. A document the student
+// opened may show `PerDocument` of them in all, one at a time, and the documents its scripts go on
+// to (a reload, a page of their own choosing) share what is left: no page can re-arm its boxes.
+// From the moment the student chooses another document until it has come, the old one shows none.
+// A box is shown only while its view can be seen and used: not while the view's window is hidden or
+// held behind a modal window.
+class DialogGate final
+{
+public:
+    static constexpr int PerDocument = 3;
+
+    enum class Verdict { Shown, Spent, Leaving, Busy, Unseen };
+
+    // Whether a box asked for now is shown; one that is counts against the document. `seen`: the
+    // view can be seen and used; `busy`: a box is open already.
+    Verdict ask(bool seen, bool busy);
+
+    // The student chose the document at this path for the view (the tree, the program's own
+    // request, a click on a link).
+    void studentChose(const QString &path);
+    // A document at this path has come into the view (or the document's address changed); if it
+    // is the one the student chose, it has boxes of its own.
+    void arrived(const QString &path);
+
+    int left() const { return m_left; }
+    bool leaving() const { return !m_chosen.isEmpty(); }
+
+private:
+    int m_left = PerDocument;
+    QString m_chosen;
+};
