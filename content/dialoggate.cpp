@@ -14,15 +14,27 @@ DialogGate::Verdict DialogGate::ask(bool seen, bool busy)
     return Verdict::Shown;
 }
 
-void DialogGate::studentChose(const QString &path)
+void DialogGate::studentChose(const QString &path, const QString &shown)
 {
     m_chosen = path;
+    m_chosenAgain = path == shown;
 }
 
 void DialogGate::arrived(const QString &path)
 {
-    if (!leaving() || path != m_chosen)
-        return;
+    if (leaving() && path == m_chosen)
+        renew();
+}
+
+void DialogGate::loadStarted()
+{
+    if (leaving() && m_chosenAgain)
+        renew();
+}
+
+void DialogGate::renew()
+{
     m_chosen.clear();
+    m_chosenAgain = false;
     m_left = PerDocument;
 }

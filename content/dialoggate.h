@@ -19,17 +19,23 @@ public:
     // view can be seen and used; `busy`: a box is open already.
     Verdict ask(bool seen, bool busy);
 
-    // The student chose the document at this path for the view (the tree, the program's own
-    // request, a click on a link).
-    void studentChose(const QString &path);
+    // The student chose the document at `path` for the view (the tree, the program's own request,
+    // a click on a link) while the one at `shown` was in it.
+    void studentChose(const QString &path, const QString &shown);
     // A document at this path has come into the view (or the document's address changed); if it
     // is the one the student chose, it has boxes of its own.
     void arrived(const QString &path);
+    // A load has started in the view. The document shown chosen once more changes no address: the
+    // start of its load is all that tells of it.
+    void loadStarted();
 
     int left() const { return m_left; }
     bool leaving() const { return !m_chosen.isEmpty(); }
 
 private:
+    void renew();
+
     int m_left = PerDocument;
     QString m_chosen;
+    bool m_chosenAgain = false;
 };

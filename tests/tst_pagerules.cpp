@@ -84,7 +84,7 @@ private slots:
     void boxes_aDocumentShowsAFewInAll_andReloadsDoNotRenewThem()
     {
         DialogGate gate;
-        gate.studentChose(u"/c/htdoc/5"_s);
+        gate.studentChose(u"/c/htdoc/5"_s, u"/c/htdoc/4"_s);
         QCOMPARE(gate.ask(true, false), Verdict::Leaving);
         gate.arrived(u"/c/htdoc/5"_s);
         for (int i = 0; i < DialogGate::PerDocument; ++i)
@@ -95,8 +95,8 @@ private slots:
         gate.arrived(u"/c/htdoc/6"_s);
         QCOMPARE(gate.ask(true, false), Verdict::Spent);
         // A document the student opens has boxes of its own.
-        gate.studentChose(u"/c/htdoc/6"_s);
-        gate.arrived(u"/c/htdoc/6"_s);
+        gate.studentChose(u"/c/htdoc/6"_s, u"/c/htdoc/6"_s);
+        gate.loadStarted();
         QCOMPARE(gate.ask(true, false), Verdict::Shown);
     }
 
@@ -104,16 +104,32 @@ private slots:
     {
         DialogGate gate;
         QCOMPARE(gate.ask(true, false), Verdict::Shown);
-        gate.studentChose(u"/c/htdoc/7"_s);
+        gate.studentChose(u"/c/htdoc/7"_s, u"/c/htdoc/3"_s);
         QCOMPARE(gate.ask(true, false), Verdict::Leaving);
         // The old document's own loads, and a choice overtaken by the next, do not end the leave.
         gate.arrived(u"/c/htdoc/3"_s);
-        gate.studentChose(u"/c/htdoc/8"_s);
+        gate.loadStarted();
+        gate.studentChose(u"/c/htdoc/8"_s, u"/c/htdoc/3"_s);
         gate.arrived(u"/c/htdoc/7"_s);
         QCOMPARE(gate.ask(true, false), Verdict::Leaving);
         gate.arrived(u"/c/htdoc/8"_s);
         QVERIFY(!gate.leaving());
         QCOMPARE(gate.left(), DialogGate::PerDocument);
+    }
+
+    void boxes_theDocumentShownChosenAgain_hasItsOwnOnceItsLoadStarts()
+    {
+        DialogGate gate;
+        gate.studentChose(u"/c/htdoc/5"_s, u"/c/htdoc/4"_s);
+        gate.arrived(u"/c/htdoc/5"_s);
+        for (int i = 0; i < DialogGate::PerDocument; ++i)
+            QCOMPARE(gate.ask(true, false), Verdict::Shown);
+        // Its address does not change: nothing arrives.
+        gate.studentChose(u"/c/htdoc/5"_s, u"/c/htdoc/5"_s);
+        QCOMPARE(gate.ask(true, false), Verdict::Leaving);
+        gate.loadStarted();
+        QCOMPARE(gate.left(), DialogGate::PerDocument);
+        QCOMPARE(gate.ask(true, false), Verdict::Shown);
     }
 
     void boxes_noneOutOfSight_orWhileOneIsOpen_andThoseAreNotCounted()
