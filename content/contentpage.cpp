@@ -55,8 +55,8 @@ const char *reason(DialogGate::Verdict verdict)
         return "the student is leaving the page";
     case DialogGate::Verdict::Busy:
         return "a box is open";
-    case DialogGate::Verdict::Unseen:
-        return "the view is out of sight or behind a modal window";
+    case DialogGate::Verdict::Blocked:
+        return "the view is behind a modal window";
     }
     return "";
 }
@@ -118,6 +118,14 @@ void ContentPage::leave(const QUrl &url)
     closeOpenBox();
 }
 
+void ContentPage::triggerAction(WebAction action, bool checked)
+{
+    // A reload asked of the view (its menu, the program) chooses the document shown once more.
+    if (action == Reload || action == ReloadAndBypassCache)
+        leave(url());
+    QWebEnginePage::triggerAction(action, checked);
+}
+
 bool ContentPage::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -146,8 +154,8 @@ bool ContentPage::takeGesture()
 bool ContentPage::admitDialog(const char *kind)
 {
     QWidget *modal = QApplication::activeModalWidget();
-    const bool seen = isVisible() && (!modal || modal == m_view->window());
-    const DialogGate::Verdict verdict = m_gate.ask(seen, openBox != nullptr);
+    const bool blocked = modal && modal != m_view->window();
+    const DialogGate::Verdict verdict = m_gate.ask(blocked, openBox != nullptr);
     if (verdict == DialogGate::Verdict::Shown)
         return true;
     qCInfo(pageDialogs) << kind << "passed over:" << reason(verdict);

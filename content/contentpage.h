@@ -36,6 +36,8 @@ public:
 
     static constexpr int DialogsPerDocument = DialogGate::PerDocument;
 
+    void triggerAction(WebAction action, bool checked = false) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

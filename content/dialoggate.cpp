@@ -1,11 +1,11 @@
 #include "content/dialoggate.h"
 
-DialogGate::Verdict DialogGate::ask(bool seen, bool busy)
+DialogGate::Verdict DialogGate::ask(bool blocked, bool busy)
 {
     if (leaving())
         return Verdict::Leaving;
-    if (!seen)
-        return Verdict::Unseen;
+    if (blocked)
+        return Verdict::Blocked;
     if (busy)
         return Verdict::Busy;
     if (m_left <= 0)

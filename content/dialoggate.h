@@ -6,18 +6,18 @@
 // opened may show `PerDocument` of them in all, one at a time, and the documents its scripts go on
 // to (a reload, a page of their own choosing) share what is left: no page can re-arm its boxes.
 // From the moment the student chooses another document until it has come, the old one shows none.
-// A box is shown only while its view can be seen and used: not while the view's window is hidden or
-// held behind a modal window.
+// No box is shown while a modal window other than the view's own is open: the student could not
+// answer it, and a box waiting holds every view's loads.
 class DialogGate final
 {
 public:
     static constexpr int PerDocument = 3;
 
-    enum class Verdict { Shown, Spent, Leaving, Busy, Unseen };
+    enum class Verdict { Shown, Spent, Leaving, Busy, Blocked };
 
-    // Whether a box asked for now is shown; one that is counts against the document. `seen`: the
-    // view can be seen and used; `busy`: a box is open already.
-    Verdict ask(bool seen, bool busy);
+    // Whether a box asked for now is shown; one that is counts against the document. `blocked`: a
+    // modal window other than the view's own is open; `busy`: a box is open already.
+    Verdict ask(bool blocked, bool busy);
 
     // The student chose the document at `path` for the view (the tree, the program's own request,
     // a click on a link) while the one at `shown` was in it.

@@ -85,33 +85,33 @@ private slots:
     {
         DialogGate gate;
         gate.studentChose(u"/c/htdoc/5"_s, u"/c/htdoc/4"_s);
-        QCOMPARE(gate.ask(true, false), Verdict::Leaving);
+        QCOMPARE(gate.ask(false, false), Verdict::Leaving);
         gate.arrived(u"/c/htdoc/5"_s);
         for (int i = 0; i < DialogGate::PerDocument; ++i)
-            QCOMPARE(gate.ask(true, false), Verdict::Shown);
-        QCOMPARE(gate.ask(true, false), Verdict::Spent);
+            QCOMPARE(gate.ask(false, false), Verdict::Shown);
+        QCOMPARE(gate.ask(false, false), Verdict::Spent);
         // However long the page waits, and whatever it loads by itself, itself included.
         gate.arrived(u"/c/htdoc/5"_s);
         gate.arrived(u"/c/htdoc/6"_s);
-        QCOMPARE(gate.ask(true, false), Verdict::Spent);
+        QCOMPARE(gate.ask(false, false), Verdict::Spent);
         // A document the student opens has boxes of its own.
         gate.studentChose(u"/c/htdoc/6"_s, u"/c/htdoc/6"_s);
         gate.loadStarted();
-        QCOMPARE(gate.ask(true, false), Verdict::Shown);
+        QCOMPARE(gate.ask(false, false), Verdict::Shown);
     }
 
     void boxes_noneWhileTheStudentLeaves_untilTheChosenDocumentHasCome()
     {
         DialogGate gate;
-        QCOMPARE(gate.ask(true, false), Verdict::Shown);
+        QCOMPARE(gate.ask(false, false), Verdict::Shown);
         gate.studentChose(u"/c/htdoc/7"_s, u"/c/htdoc/3"_s);
-        QCOMPARE(gate.ask(true, false), Verdict::Leaving);
+        QCOMPARE(gate.ask(false, false), Verdict::Leaving);
         // The old document's own loads, and a choice overtaken by the next, do not end the leave.
         gate.arrived(u"/c/htdoc/3"_s);
         gate.loadStarted();
         gate.studentChose(u"/c/htdoc/8"_s, u"/c/htdoc/3"_s);
         gate.arrived(u"/c/htdoc/7"_s);
-        QCOMPARE(gate.ask(true, false), Verdict::Leaving);
+        QCOMPARE(gate.ask(false, false), Verdict::Leaving);
         gate.arrived(u"/c/htdoc/8"_s);
         QVERIFY(!gate.leaving());
         QCOMPARE(gate.left(), DialogGate::PerDocument);
@@ -123,20 +123,20 @@ private slots:
         gate.studentChose(u"/c/htdoc/5"_s, u"/c/htdoc/4"_s);
         gate.arrived(u"/c/htdoc/5"_s);
         for (int i = 0; i < DialogGate::PerDocument; ++i)
-            QCOMPARE(gate.ask(true, false), Verdict::Shown);
+            QCOMPARE(gate.ask(false, false), Verdict::Shown);
         // Its address does not change: nothing arrives.
         gate.studentChose(u"/c/htdoc/5"_s, u"/c/htdoc/5"_s);
-        QCOMPARE(gate.ask(true, false), Verdict::Leaving);
+        QCOMPARE(gate.ask(false, false), Verdict::Leaving);
         gate.loadStarted();
         QCOMPARE(gate.left(), DialogGate::PerDocument);
-        QCOMPARE(gate.ask(true, false), Verdict::Shown);
+        QCOMPARE(gate.ask(false, false), Verdict::Shown);
     }
 
-    void boxes_noneOutOfSight_orWhileOneIsOpen_andThoseAreNotCounted()
+    void boxes_noneBehindAModalWindow_orWhileOneIsOpen_andThoseAreNotCounted()
     {
         DialogGate gate;
-        QCOMPARE(gate.ask(false, false), Verdict::Unseen);
-        QCOMPARE(gate.ask(true, true), Verdict::Busy);
+        QCOMPARE(gate.ask(true, false), Verdict::Blocked);
+        QCOMPARE(gate.ask(false, true), Verdict::Busy);
         QCOMPARE(gate.left(), DialogGate::PerDocument);
     }
 
