@@ -24,6 +24,7 @@ void Application::prepare()
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
         qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     PageScheme::registerScheme();
+    PageScheme::keepPagesOffline();
 }
 
 Application::Application(int &argc, char **argv)

@@ -12,10 +12,10 @@
 #include "app/Unit1.h"
 #include "app/application.h"
 #include "app/windowset.h"
+#include "bench/benchloop.h"
 #include "content/toctree.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -24,33 +24,16 @@
 #include <algorithm>
 #include <cstdio>
 
+using BenchLoop::median;
+using BenchLoop::pause;
+
 namespace {
 
-// Waits for the view's next finished load; false on time-out.
+constexpr int LoadTimeoutMs = 20000;
+
 bool waitForLoad(QWebEngineView *view)
 {
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return finished;
-}
-
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+    return BenchLoop::waitForLoad(view, LoadTimeoutMs);
 }
 
 } // namespace

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-5}
 . "$root/scripts/locale.sh"
 bash "$root/scripts/install-deps.sh" --tests
-bash "$root/scripts/build.sh" veloris bench_startup bench_floor bench_navigation bench_testreader bench_screenwatch bench_checker
+bash "$root/scripts/build.sh" veloris bench_startup bench_floor bench_navigation bench_testreader bench_screenwatch bench_checker bench_animation
 . "$root/scripts/session.sh"
 
 echo "== machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'), $(date -u '+%Y-%m-%d %H:%M UTC')"
@@ -43,3 +43,8 @@ echo "== test reader"
 
 echo "== content checker"
 ./bench/bench_checker ./veloris-check "$root/htdoc" "$runs"
+
+echo "== a page that never stops animating, at scale 1 and on the 192 dpi desktop"
+cd "$root"
+./build/bench/bench_animation || echo "(the animated page at scale 1 failed)"
+VELORIS_WM_DISPLAY=$VELORIS_HIDPI_DISPLAY ./build/bench/bench_animation || echo "(the animated page at scale 2 failed)"

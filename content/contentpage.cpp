@@ -1,52 +1,165 @@
 #include "content/contentpage.h"
 
 #include "common/mainwindow.h"
+#include "content/pageaccess.h"
+#include "content/pagelog.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
 #include <QEventLoop>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineView>
 
 namespace {
 
-// A dialog that opens sooner than this after the one before closed follows it in a row: a script
-// in a loop, not a student clicking.
-constexpr qint64 InARowMs = 1000;
+// The box open in the program, and the page it belongs to. The engine runs none of its work while
+// a box waits, so no second box can even be asked for.
+QPointer<QDialog> openBox;
+QPointer<ContentPage> openBoxPage;
+
+void closeOpenBox()
+{
+    if (openBox)
+        openBox->reject();
+}
+
+QString pathOf(const QUrl &url)
+{
+    return url.path(QUrl::FullyDecoded);
+}
+
+// What the engine asks through confirm() when the page being left has an unload handler that
+// objects. A page's own confirm() with these very words is answered the same way.
+QString leaveQuestion()
+{
+    return QCoreApplication::translate("QWebEnginePage",
+                                       "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+const char *reason(DialogGate::Verdict verdict)
+{
+    switch (verdict) {
+    case DialogGate::Verdict::Shown:
+        return "shown";
+    case DialogGate::Verdict::Spent:
+        return "the document has shown its boxes";
+    case DialogGate::Verdict::Leaving:
+        return "the student is leaving the page";
+    case DialogGate::Verdict::Busy:
+        return "a box is open";
+    case DialogGate::Verdict::Blocked:
+        return "the view is behind a modal window";
+    }
+    return "";
+}
+
+bool isGesture(const QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent *>(event)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    }
+    const Qt::MouseButton button = static_cast<const QMouseEvent *>(event)->button();
+    return button == Qt::LeftButton || button == Qt::MiddleButton;
+}
+
+void handOver(const QUrl &url)
+{
+    qCInfo(pageNavigation) << "handed to the desktop on the student's click:" << url.toString();
+    QDesktopServices::openUrl(url);
+}
 
 } // namespace
 
-ContentPage::ContentPage(QObject *parent)
-    : QWebEnginePage(parent)
+ContentPage::ContentPage(QWebEngineView *view)
+    : QWebEnginePage(view)
+    , m_view(view)
 {
-    connect(this, &QWebEnginePage::loadStarted, this, [this] {
-        m_inARow = 0;
-        closeDialog();
+    m_clock.start();
+    // The student's clicks and keys reach the view's own widget, which the engine replaces with
+    // each renderer; the application sees them all.
+    qApp->installEventFilter(this);
+    // The view's address changes as a document comes in, before any of its scripts run.
+    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) { m_gate.arrived(pathOf(url)); });
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_gate.loadStarted(); });
+    connect(this, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
+        if (!visible && openBoxPage == this)
+            closeOpenBox();
     });
-    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_leaving = false; });
+    connect(this, &QWebEnginePage::newWindowRequested, this, &ContentPage::refuseWindow);
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this, [](QWebEngineFileSystemAccessRequest request) {
+        qCInfo(pageAccess) << "file system access refused:" << request.filePath().toString();
+        request.reject();
+    });
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
+        qCInfo(pageAccess) << "permission refused:" << feature;
+        setFeaturePermission(origin, feature, PermissionDeniedByUser);
+    });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) {
+                qCInfo(pageAccess) << "protocol handler refused:" << request.scheme();
+                request.reject();
+            });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, &ContentPage::showEnded);
 }
 
-void ContentPage::leave()
+void ContentPage::leave(const QUrl &url)
 {
-    if (!m_open)
-        return;
-    m_leaving = true;
-    closeDialog();
+    ++m_choices;
+    m_gate.studentChose(pathOf(url), pathOf(this->url()));
+    closeOpenBox();
 }
 
-void ContentPage::closeDialog()
+void ContentPage::triggerAction(WebAction action, bool checked)
 {
-    if (m_open)
-        m_open->reject();
+    // A reload asked of the view (its menu, the program) chooses the document shown once more.
+    if (action == Reload || action == ReloadAndBypassCache)
+        leave(url());
+    QWebEnginePage::triggerAction(action, checked);
 }
 
-bool ContentPage::admitDialog()
+bool ContentPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_sinceLastDialog.isValid() && m_sinceLastDialog.elapsed() >= InARowMs && m_inARow < DialogsInARow)
-        m_inARow = 0;
-    if (m_open || m_leaving || m_inARow >= DialogsInARow)
-        return false;
-    ++m_inARow;
-    return true;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+        if (watched->isWidgetType() && m_view->isAncestorOf(static_cast<QWidget *>(watched)) && isGesture(event))
+            m_gesture.noted(m_clock.elapsed());
+        break;
+    case QEvent::WindowBlocked:
+        // A modal window came in front of the box: the student could no longer answer it.
+        if (watched == openBox && openBoxPage == this)
+            closeOpenBox();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool ContentPage::takeGesture()
+{
+    return m_gesture.take(m_clock.elapsed());
+}
+
+bool ContentPage::admitDialog(const char *kind)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    const bool blocked = modal && modal != m_view->window();
+    const DialogGate::Verdict verdict = m_gate.ask(blocked, openBox != nullptr);
+    if (verdict == DialogGate::Verdict::Shown)
+        return true;
+    qCInfo(pageDialogs) << kind << "passed over:" << reason(verdict);
+    return false;
 }
 
 void ContentPage::runDialog(QDialog *box)
@@ -54,41 +167,57 @@ void ContentPage::runDialog(QDialog *box)
     // Not modal: a modal box would shut out the main window, its menu and its close box.
     box->setWindowModality(Qt::NonModal);
     box->setWindowTitle(title().isEmpty() ? url().fileName() : title());
-    // A window of the program that leaves the main window enabled: the main menu's shortcuts act
-    // from it too.
-    if (MainWindow *main = MainWindow::instance())
-        box->addActions(main->shortcutActions());
-    m_open = box;
+    // The main menu's shortcuts act from the box as from any window that leaves the main window
+    // enabled. The box goes first and the command runs after it, once the engine is free again: a
+    // window opened from inside the box's wait would find the engine held.
+    QPointer<QAction> command;
+    if (MainWindow *main = MainWindow::instance()) {
+        for (QAction *action : main->shortcutActions()) {
+            auto *shortcut = new QAction(box);
+            shortcut->setShortcuts(action->shortcuts());
+            connect(shortcut, &QAction::triggered, box, [box, action, &command] {
+                if (!action->isEnabled() || QApplication::activeModalWidget())
+                    return;
+                command = action;
+                box->reject();
+            });
+            box->addAction(shortcut);
+        }
+    }
+    openBox = box;
+    openBoxPage = this;
     QEventLoop loop;
     connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
     connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
     box->show();
     loop.exec();
-    m_sinceLastDialog.start();
-}
-
-QWidget *ContentPage::dialogParent() const
-{
-    QWebEngineView *view = QWebEngineView::forPage(this);
-    return view ? view->window() : nullptr;
+    openBox = nullptr;
+    openBoxPage = nullptr;
+    if (command)
+        QMetaObject::invokeMethod(command, &QAction::trigger, Qt::QueuedConnection);
 }
 
 // The boxes belong to the view's window, which may go while one is open: they are held weakly.
 void ContentPage::javaScriptAlert(const QUrl &, const QString &msg)
 {
-    if (!admitDialog())
+    if (!admitDialog("alert"))
         return;
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, {}, msg, QMessageBox::Ok, dialogParent());
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, {}, msg, QMessageBox::Ok, m_view->window());
     runDialog(box);
     delete box;
 }
 
 bool ContentPage::javaScriptConfirm(const QUrl &, const QString &msg)
 {
-    if (!admitDialog())
+    // The student's choice of another page wins over the page's unload handler, unasked.
+    if (msg == leaveQuestion()) {
+        qCInfo(pageDialogs) << "the page's objection to being left passed over";
+        return true;
+    }
+    if (!admitDialog("confirm"))
         return false;
     QPointer<QMessageBox> box =
-        new QMessageBox(QMessageBox::Question, {}, msg, QMessageBox::Ok | QMessageBox::Cancel, dialogParent());
+        new QMessageBox(QMessageBox::Question, {}, msg, QMessageBox::Ok | QMessageBox::Cancel, m_view->window());
     runDialog(box);
     const bool accepted = box && box->clickedButton() == box->button(QMessageBox::Ok);
     delete box;
@@ -97,9 +226,9 @@ bool ContentPage::javaScriptConfirm(const QUrl &, const QString &msg)
 
 bool ContentPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &defaultValue, QString *result)
 {
-    if (!admitDialog())
+    if (!admitDialog("prompt"))
         return false;
-    QPointer<QInputDialog> box = new QInputDialog(dialogParent());
+    QPointer<QInputDialog> box = new QInputDialog(m_view->window());
     box->setLabelText(msg);
     box->setTextValue(defaultValue);
     runDialog(box);
@@ -108,4 +237,69 @@ bool ContentPage::javaScriptPrompt(const QUrl &, const QString &msg, const QStri
         *result = box->textValue();
     delete box;
     return accepted;
+}
+
+bool ContentPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    switch (PageAccess::destination(url)) {
+    case PageAccess::Destination::View:
+        // A link the student follows opens a document of the student's choice.
+        if (isMainFrame && type == NavigationTypeLinkClicked && takeGesture())
+            leave(url);
+        return true;
+    case PageAccess::Destination::Browser:
+        if (isMainFrame && takeGesture())
+            handOver(url);
+        else
+            qCInfo(pageNavigation) << "refused without the student's click:" << url.toString();
+        return false;
+    case PageAccess::Destination::Mail:
+        // Accepted, the engine hands the address to the desktop's mail program itself.
+        if (takeGesture()) {
+            qCInfo(pageNavigation) << "handed to the desktop on the student's click:" << url.toString();
+            return true;
+        }
+        qCInfo(pageNavigation) << "refused without the student's click:" << url.toString();
+        return false;
+    case PageAccess::Destination::Nowhere:
+        break;
+    }
+    qCInfo(pageNavigation) << "refused:" << url.toString();
+    return false;
+}
+
+void ContentPage::refuseWindow(QWebEngineNewWindowRequest &request)
+{
+    const QUrl url = request.requestedUrl();
+    const PageAccess::Destination to = PageAccess::destination(url);
+    if ((to == PageAccess::Destination::Browser || to == PageAccess::Destination::Mail) && request.isUserInitiated()
+        && takeGesture()) {
+        handOver(url);
+        return;
+    }
+    qCInfo(pageNavigation) << "new window refused:" << url.toString();
+}
+
+QStringList ContentPage::chooseFiles(FileSelectionMode, const QStringList &, const QStringList &)
+{
+    // Nothing of the student's files goes into a page, and no file dialog holds the program.
+    qCInfo(pageAccess) << "file picker refused";
+    return {};
+}
+
+void ContentPage::showEnded(RenderProcessTerminationStatus status, int exitCode)
+{
+    if (status == NormalTerminationStatus)
+        return;
+    const QUrl shown = url();
+    qCInfo(pageAccess) << "the process showing the page ended:" << shown.toString() << status << exitCode;
+    if (openBoxPage == this)
+        closeOpenBox();
+    // From the event loop, once the engine has let the process go; unless the student has chosen
+    // another page meanwhile.
+    const int choices = m_choices;
+    QTimer::singleShot(0, this, [this, shown, choices] {
+        if (m_choices == choices)
+            setHtml(QString::fromUtf8(PageAccess::endedPage(shown.fileName())), shown);
+    });
 }

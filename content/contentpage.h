@@ -1,47 +1,64 @@
 #pragma once
 
+#include "content/dialoggate.h"
+#include "content/studentgesture.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWebEnginePage>
 
 class QDialog;
-class QWidget;
+class QWebEngineNewWindowRequest;
+class QWebEngineView;
 
-// The page of a view that shows the content. A page's script may open a few dialogs, but a run
-// of them cannot trap the student: after a few in a row the page's further dialogs are passed
-// over until it loads another document. The dialogs block only the script that opened them: the
-// program's windows go on answering, and closing the main window ends the program.
+// The page of a view that shows the content. What a page may do stops at the textbook's edge and
+// at the student's choice:
+// - it navigates only to the content and to inline documents; a web or mail address goes to the
+//   desktop's browser or mail program, and only on a click (or key) of the student's in the page;
+// - it may show a few boxes (DialogGate), which leave the program's windows answering; the
+//   student's choice of another page, another window in front, or the view going out of sight ends
+//   a box at once, and a page's unload handler never keeps the student on it;
+// - file pickers, permissions and protocol handlers are refused without asking;
+// - when the process that showed it ends (out of memory, a crash) the view says so, and the next
+//   page loads as usual.
 class ContentPage final : public QWebEnginePage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ContentPage)
 
 public:
-    explicit ContentPage(QObject *parent);
+    explicit ContentPage(QWebEngineView *view);
 
-    // The view is about to show another page. A dialog still open is closed, since the engine
-    // would wait for it before leaving this page; the script that opened it runs on and may open
-    // more, so the page's dialogs are passed over until the next page has loaded.
-    void leave();
+    // The student chose the document at `url` for this view. A box open anywhere in the program goes
+    // at once: it holds the engine, and with it every view's loads. This page shows no more boxes
+    // until the chosen document has come.
+    void leave(const QUrl &url);
 
-    // How many dialogs, each opened soon after the one before closed, a page may show.
-    static constexpr int DialogsInARow = 3;
+    static constexpr int DialogsPerDocument = DialogGate::PerDocument;
+
+    void triggerAction(WebAction action, bool checked = false) override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                           QString *result) override;
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles, const QStringList &acceptedMimeTypes) override;
 
 private:
-    bool admitDialog();
-    void closeDialog();
-    // Shows the box and waits until it is closed, by the student or because the page went away.
+    bool admitDialog(const char *kind);
+    // Shows the box and waits until it is closed: by the student, or because the box had to go.
     void runDialog(QDialog *box);
-    QWidget *dialogParent() const;
+    bool takeGesture();
+    void refuseWindow(QWebEngineNewWindowRequest &request);
+    void showEnded(RenderProcessTerminationStatus status, int exitCode);
 
-    int m_inARow = 0;
-    bool m_leaving = false;
-    QElapsedTimer m_sinceLastDialog;
-    QPointer<QDialog> m_open;
+    QWebEngineView *m_view;
+    DialogGate m_gate;
+    StudentGesture m_gesture;
+    QElapsedTimer m_clock;
+    int m_choices = 0; // the student's choices of a document so far
 };

@@ -10,6 +10,14 @@ bool isUnder(const QString &path, const QString &folder)
     return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
 }
 
+QByteArray messagePage(const QString &title, const QString &text)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                          "<body><h1>%1</h1><p>%2</p></body></html>")
+        .arg(title, text)
+        .toUtf8();
+}
+
 } // namespace
 
 std::optional<QUrl> PageAccess::redirected(const QUrl &fileUrl, Request request)
@@ -19,6 +27,25 @@ std::optional<QUrl> PageAccess::redirected(const QUrl &fileUrl, Request request)
     QUrl url = fileUrl;
     url.setScheme(QString::fromLatin1(Scheme));
     return url;
+}
+
+bool PageAccess::mayRequest(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String(Scheme) || scheme == QLatin1String("data") || scheme == QLatin1String("blob");
+}
+
+PageAccess::Destination PageAccess::destination(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String(Scheme) || scheme == QLatin1String("file") || scheme == QLatin1String("about")
+        || scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
+        return Destination::View;
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return Destination::Browser;
+    if (scheme == QLatin1String("mailto"))
+        return Destination::Mail;
+    return Destination::Nowhere;
 }
 
 PageAccess::Outcome PageAccess::resolve(const QUrl &url, const QString &folder, QString *file)
@@ -50,9 +77,11 @@ QString PageAccess::notAPageTitle()
 
 QByteArray PageAccess::notAPage(const QString &fileName)
 {
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                          "<body><h1>%1</h1><p>Файл «%2» не является страницей: это не разметка и не текст.</p>"
-                          "</body></html>")
-        .arg(notAPageTitle(), fileName.toHtmlEscaped())
-        .toUtf8();
+    return messagePage(notAPageTitle(), QStringLiteral("Файл «%1» не является страницей: это не разметка и не текст.")
+                                            .arg(fileName.toHtmlEscaped()));
+}
+
+QByteArray PageAccess::endedPage(const QString &fileName)
+{
+    return messagePage(notAPageTitle(), QStringLiteral("Показ страницы «%1» прервался.").arg(fileName.toHtmlEscaped()));
 }

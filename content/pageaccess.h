@@ -9,7 +9,8 @@
 // What the content's pages may reach. Every local document goes to a scheme of the program's own,
 // which serves only files inside the content folder, after symbolic links and ".." are followed; a
 // page's pictures, style sheets and scripts come through that scheme too, and a file: URL fetched
-// by a page is refused.
+// by a page is refused. Nothing goes to the network: a web or mail address leaves the textbook
+// only for the desktop's own browser or mail program, and only on a click of the student's.
 class PageAccess final
 {
 public:
@@ -22,6 +23,18 @@ public:
     // a resource nowhere.
     static std::optional<QUrl> redirected(const QUrl &fileUrl, Request request);
 
+    // Whether the engine may make a request of a page's: only under the content's own scheme (whose
+    // handler then judges the path) or for data the page holds itself. Every network scheme (the
+    // web, WebSockets), the program's own resources (qrc:) and any other scheme are refused; a
+    // local file: URL is redirected or refused before it comes here.
+    static bool mayRequest(const QUrl &url);
+
+    // Where a page's navigation may lead: in the view (the content's own pages, and a frame's
+    // inline document), to the desktop's browser (a web address) or mail program (a mail address),
+    // or nowhere.
+    enum class Destination { View, Browser, Mail, Nowhere };
+    static Destination destination(const QUrl &url);
+
     enum class Outcome { Served, Missing, Refused };
 
     // Whether a request under the scheme is served from the content folder `folder`, the file it is
@@ -32,4 +45,6 @@ public:
     // What the view shows in place of a file that is neither markup nor text.
     static QString notAPageTitle();
     static QByteArray notAPage(const QString &fileName);
+    // What the view shows when the process that showed a page has ended (out of memory, a crash).
+    static QByteArray endedPage(const QString &fileName);
 };

@@ -2,7 +2,9 @@
 
 #include "content/contentfiles.h"
 #include "content/contentpage.h"
+#include "content/framepacer.h"
 #include "content/pageaccess.h"
+#include "content/pagelog.h"
 #include "content/pagetype.h"
 
 #include <QBuffer>
@@ -77,7 +79,9 @@ public:
 
 // Every local document goes to the scheme, whose handler alone decides what is served: the view's
 // own navigations to the pages as well as a file: URL a page links to. The pages' pictures, style
-// sheets and scripts come through the scheme itself; a file: URL fetched by a page is refused.
+// sheets and scripts come through the scheme itself; a file: URL fetched by a page is refused, and
+// so is every request for anything but the scheme and the page's own data: the network, a
+// WebSocket, the program's own resources.
 class PageRedirector final : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -86,13 +90,19 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
         const QUrl url = info.requestUrl();
-        if (!url.isLocalFile())
+        if (!url.isLocalFile()) {
+            if (!PageAccess::mayRequest(url)) {
+                qCInfo(pageRequests) << "refused:" << url.toString() << "resource type" << info.resourceType();
+                info.block(true);
+            }
             return;
+        }
         const auto resource = info.resourceType();
         const bool document = resource == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
             || resource == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
         const auto to = PageAccess::redirected(url, document ? PageAccess::Request::Document : PageAccess::Request::Resource);
         if (!to) {
+            qCInfo(pageRequests) << "refused:" << url.toString() << "resource type" << resource;
             info.block(true);
             return;
         }
@@ -112,6 +122,16 @@ void PageScheme::registerScheme()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
+void PageScheme::keepPagesOffline()
+{
+    // Below the request checks, the engine itself resolves no host name and no address, which
+    // every connection needs first (a WebSocket's, a WebRTC relay's over TCP, a prefetch's), and
+    // its WebRTC sends no UDP at all. Flags given already are kept; these come last, and win.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --host-resolver-rules=\"MAP * ~NOTFOUND\" --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
+
 void PageScheme::install(QWebEngineProfile *profile)
 {
     if (profile->urlSchemeHandler(SchemeName))
@@ -119,22 +139,30 @@ void PageScheme::install(QWebEngineProfile *profile)
     profile->installUrlSchemeHandler(SchemeName, new PageSchemeHandler(profile));
     profile->setUrlRequestInterceptor(new PageRedirector(profile));
     // A page reads nothing beyond what the scheme serves it, and nothing from the network.
-    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    QWebEngineSettings *settings = profile->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    // Every address of a scheme the engine does not know (mailto:, smb:, a made-up one) comes to the
+    // page's own navigation check, which refuses all but mail on the student's click, and says so.
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
 }
 
 void navigate(QWebEngineView *view, const QString &path)
 {
     // Loading the file: URL and letting the interceptor redirect it keeps quick successive
     // navigations in order; loading the scheme's URL directly can end on an earlier page.
+    const QUrl url = QUrl::fromLocalFile(path);
     if (auto *page = qobject_cast<ContentPage *>(view->page()))
-        page->leave();
-    view->load(QUrl::fromLocalFile(path));
+        page->leave(url);
+    view->load(url);
 }
 
 QWebEngineView *newContentView(QWidget *parent)
 {
     auto *view = new QWebEngineView(parent);
     view->setPage(new ContentPage(view));
+    new FramePacer(view);
     return view;
 }

@@ -14,6 +14,9 @@ namespace PageScheme {
 // Must run before the application object exists.
 void registerScheme();
 
+// Keeps the engine off the network whatever a page tries. Must run before the engine starts.
+void keepPagesOffline();
+
 // Serves the scheme and redirects extension-less file: requests to it, for every view of the profile.
 void install(QWebEngineProfile *profile);
 
@@ -22,6 +25,7 @@ void install(QWebEngineProfile *profile);
 // An ordinary navigation of the view to a local file path given as text.
 void navigate(QWebEngineView *view, const QString &path);
 
-// A web view for the content's pages, as the main window and the user guide show them: a page's
-// dialogs cannot hold the program.
+// A web view for the content's pages, as the main window and the user guide show them: what a page
+// does cannot reach past the textbook or hold the student (ContentPage), and its frames take a
+// bounded share of the program's time (FramePacer).
 QWebEngineView *newContentView(QWidget *parent);

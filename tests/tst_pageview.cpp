@@ -317,7 +317,7 @@ private slots:
         navigate(m_view.get(), path(QStringLiteral("dialogs")));
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("document.querySelector('h1') && document.querySelector('h1').textContent")),
                                   answers, 15000);
-        QCOMPARE(boxes, ContentPage::DialogsInARow);
+        QCOMPARE(boxes, ContentPage::DialogsPerDocument);
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -371,11 +371,11 @@ private slots:
         });
         closer.start(50);
         navigate(m_view.get(), path(QStringLiteral("endless")));
-        QTRY_COMPARE_WITH_TIMEOUT(boxes, ContentPage::DialogsInARow, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes, ContentPage::DialogsPerDocument, 15000);
         // The script spins on without boxes; the view still goes to the next page.
         QVERIFY(load(QStringLiteral("2")));
         QCOMPARE(m_view->title(), QStringLiteral("Страница 2"));
-        QCOMPARE(boxes, ContentPage::DialogsInARow);
+        QCOMPARE(boxes, ContentPage::DialogsPerDocument);
     }
 
     void deletedCurrentDirectory_showsTheErrorPage()

@@ -161,33 +161,30 @@ private slots:
 
     void shortcuts_actFromAPagesBox_data() { TestSupport::addReferenceShortcutRows(); }
 
-    // A page's box leaves the main window enabled, so the main menu's shortcuts act from it too.
+    // A page's box leaves the main window enabled, so the main menu's shortcuts act from it too: the
+    // box goes, and the window opens once it has, as a box still waiting would hold the pages' loads.
     void shortcuts_actFromAPagesBox()
     {
         QFETCH(QString, keys);
         QFETCH(QString, opened);
         TestSupport::activate(Form1);
         {
-            // A page's boxes in quick succession count as a script's run of them; a page just
-            // loaded may open its first.
+            // The student reloads the page, which may then show boxes of its own again.
             QSignalSpy loaded(Form1->WebBrowser1, &QWebEngineView::loadFinished);
             Form1->WebBrowser1->reload();
             QVERIFY(loaded.wait(20000));
         }
-        QStringList modal;
         // The shortcut typed into the page's box once it has the focus; the window it opens is
-        // closed by its button, then the box by Enter.
-        StudentAnswers box(Dismiss::Enter, [&](QWidget *alert) {
-            StudentAnswers window(Dismiss::Button);
-            window.passOver(alert);
+        // closed by its button.
+        StudentAnswers student(Dismiss::Button, [&](QWidget *window) {
+            if (!qobject_cast<QMessageBox *>(window))
+                return;
             QVERIFY(pressKey(keys));
-            QTRY_COMPARE_WITH_TIMEOUT(window.answered(), 1, 20000);
-            modal = window.said();
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
         });
         Form1->WebBrowser1->page()->runJavaScript(QStringLiteral("setTimeout(() => alert('Сообщение страницы'), 0)"));
-        QTRY_COMPARE_WITH_TIMEOUT(box.answered(), 1, 30000);
-        QCOMPARE(box.said(), QStringList{QStringLiteral("Сообщение страницы")});
-        QCOMPARE(modal, QStringList{opened});
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 2, 30000);
+        QCOMPARE(student.said(), (QStringList{QStringLiteral("Сообщение страницы"), opened}));
         QVERIFY(!Form1->findChild<QMessageBox *>());
     }
 

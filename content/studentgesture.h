@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Whether the student has just clicked in a page or pressed a key there. A page may hand an address
+// to the desktop (its browser, its mail program) only on such a gesture, one address for each, and
+// never on its scripts alone; a link the student follows opens a document of the student's choice.
+class StudentGesture final
+{
+public:
+    // How long after the gesture the page's navigation may come: the engine answers a click
+    // through the page's own process, which a busy machine slows.
+    static constexpr qint64 LastsMs = 2000;
+
+    void noted(qint64 nowMs);
+    // Whether a gesture came at most LastsMs before `nowMs`; it is used up either way.
+    bool take(qint64 nowMs);
+
+private:
+    qint64 m_at = 0;
+    bool m_fresh = false;
+};
