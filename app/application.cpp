@@ -6,9 +6,11 @@
 #include "content/pagescheme.h"
 
 #include <QLoggingCategory>
+
+#include <vector>
 #include <QWebEngineProfile>
 
-void Application::prepare()
+void Application::prepare(int &argc, char **&argv)
 {
     // With no locale at all, the X libraries take the window titles for 7-bit text and the legacy
     // title property comes out garbled; C.UTF-8 is part of every Debian system.
@@ -24,7 +26,16 @@ void Application::prepare()
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
         qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     PageScheme::registerScheme();
-    PageScheme::keepPagesOffline();
+    // The application object keeps the arguments it is given for its whole life.
+    static QByteArrayList switches;
+    static std::vector<char *> arguments;
+    switches = PageScheme::keepPagesOffline();
+    arguments.assign(argv, argv + argc);
+    for (QByteArray &value : switches)
+        arguments.push_back(value.data());
+    arguments.push_back(nullptr);
+    argc = int(arguments.size()) - 1;
+    argv = arguments.data();
 }
 
 Application::Application(int &argc, char **argv)

@@ -10,8 +10,9 @@ class Application final : public QApplication
     Q_DISABLE_COPY_MOVE(Application)
 
 public:
-    // Registers what the web engine needs before the application object exists.
-    static void prepare();
+    // Registers what the web engine needs before the application object exists, and gives the
+    // arguments to make it with: the program's own, then the web engine's switches.
+    static void prepare(int &argc, char **&argv);
 
     Application(int &argc, char **argv);
 

@@ -4,7 +4,7 @@
 
 int main(int argc, char *argv[])
 {
-    Application::prepare();
+    Application::prepare(argc, argv);
     Application app(argc, argv);
     WindowSet::create();
     Form1->show();

@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
     const QByteArray desktop = qgetenv("VELORIS_WM_DISPLAY");
     if (!desktop.isEmpty())
         qputenv("DISPLAY", desktop);
-    Application::prepare();
+    Application::prepare(argc, argv);
     Application app(argc, argv);
 
     // The storm as page "1", a still page as "2", and the start-up melody of the folder we run in.

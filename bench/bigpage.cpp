@@ -38,7 +38,7 @@ long long statusKb(qint64 pid, const char *field)
 
 int main(int argc, char *argv[])
 {
-    Application::prepare();
+    Application::prepare(argc, argv);
     Application app(argc, argv);
 
     QTemporaryDir content;

@@ -40,7 +40,7 @@ bool waitForLoad(QWebEngineView *view)
 
 int main(int argc, char *argv[])
 {
-    Application::prepare();
+    Application::prepare(argc, argv);
     Application app(argc, argv);
     WindowSet::create();
     Form1->show();

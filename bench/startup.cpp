@@ -19,7 +19,7 @@
 int main(int argc, char *argv[])
 {
     // As main() does, with one connection more.
-    Application::prepare();
+    Application::prepare(argc, argv);
     Application app(argc, argv);
     WindowSet::create();
     const bool exitWhenLoaded = QCoreApplication::arguments().contains(QStringLiteral("--exit"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QString>
 
 class QWebEngineProfile;
@@ -14,8 +15,11 @@ namespace PageScheme {
 // Must run before the application object exists.
 void registerScheme();
 
-// Keeps the engine off the network whatever a page tries. Must run before the engine starts.
-void keepPagesOffline();
+// Keeps the engine off the network whatever a page tries: returns the switches to add to the
+// application object's arguments, where the engine reads them and where the programs the textbook
+// starts (the desktop's browser, say) do not inherit them, as they would an environment variable.
+// Must run before the engine starts.
+QByteArrayList keepPagesOffline();
 
 // Serves the scheme and redirects extension-less file: requests to it, for every view of the profile.
 void install(QWebEngineProfile *profile);

@@ -331,10 +331,13 @@ inline void useDesktop()
 template<typename TestClass>
 int runGuiTest(int argc, char **argv)
 {
-    Application::prepare();
+    // The test library reads its own options; the application object is given the engine's too.
+    int appArgc = argc;
+    char **appArgv = argv;
+    Application::prepare(appArgc, appArgv);
     qputenv("QT_QTESTLIB_RUNNING", "1");
     TestClass test;
-    Application app(argc, argv);
+    Application app(appArgc, appArgv);
     QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));
     return QTest::qExec(&test, argc, argv);
 }

@@ -82,9 +82,11 @@ private:
     std::unique_ptr<NetworkProbe> m_probe;
     int m_entry = 0; // the last entry a row used; each row takes the next, and a page of its own
 
-    QString opened() const
+    QString opened() const { return recorded(QStringLiteral("opened")); }
+
+    QString recorded(const QString &name) const
     {
-        QFile record(m_desktop.filePath(QStringLiteral("opened")));
+        QFile record(m_desktop.filePath(name));
         return record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()).trimmed() : QString();
     }
 
@@ -161,10 +163,12 @@ private slots:
         QVERIFY(m_content.isValid() && m_desktop.isValid());
         m_probe = std::make_unique<NetworkProbe>(isolation.isEmpty());
         QVERIFY(m_probe->listening());
-        // The desktop's opener: notes each address it is given and opens nothing.
+        // The desktop's opener: notes each address it is given, and the web engine's switches it
+        // inherits, and opens nothing.
         QFile script(m_desktop.filePath(QStringLiteral("xdg-open")));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + m_desktop.filePath(QStringLiteral("opened")).toUtf8() + "'\n");
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + m_desktop.filePath(QStringLiteral("opened")).toUtf8() + "'\n"
+                     "printf '%s' \"$QTWEBENGINE_CHROMIUM_FLAGS\" >> '" + m_desktop.filePath(QStringLiteral("inherited")).toUtf8() + "'\n");
         script.close();
         QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
         qputenv("PATH", m_desktop.path().toUtf8() + ':' + qgetenv("PATH"));
@@ -338,6 +342,7 @@ private slots:
         QFETCH(QString, body);
         QFETCH(QString, opened);
         QFile::remove(m_desktop.filePath(QStringLiteral("opened")));
+        QFile::remove(m_desktop.filePath(QStringLiteral("inherited")));
         m_probe->clear();
         const int entry = showInNextEntry(withPorts(QString::fromUtf8(page(QStringLiteral("Ссылки"), body))));
         QVERIFY(entry > 0);
@@ -349,6 +354,9 @@ private slots:
         // Whatever else the click or the page sets off would come within this time.
         QTest::qWait(1500);
         QCOMPARE(this->opened(), expected);
+        // The desktop's browser may be built on the same web engine: it must not be kept off the
+        // network by the textbook's switches.
+        QCOMPARE(recorded(QStringLiteral("inherited")), QString());
         QCOMPARE(view()->title(), QStringLiteral("Ссылки"));
         QVERIFY(view()->url().path().endsWith(QStringLiteral("/htdoc/%1").arg(entry + 1)));
         QCOMPARE(m_probe->heard(), QStringList());
