@@ -127,16 +127,17 @@ QByteArrayList PageScheme::keepPagesOffline()
     // Below the request checks, the engine itself resolves no host name and no address, which
     // every connection needs first (a WebSocket's, a WebRTC relay's over TCP, a prefetch's), and
     // its WebRTC sends no UDP at all.
-    const QByteArray resolver = "--host-resolver-rules=MAP * ~NOTFOUND";
+    const QByteArray resolver = "--host-resolver-rules=";
+    const QByteArray noHost = "MAP * ~NOTFOUND";
     const QByteArray webrtc = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
     // The engine reads the variable instead of the arguments when it is set. Switches given there
     // already are kept; these come last, and win.
     if (qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --host-resolver-rules=\"MAP * ~NOTFOUND\" " + webrtc;
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + resolver + '"' + noHost + "\" " + webrtc;
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
         return {};
     }
-    return {"--webEngineArgs", resolver, webrtc};
+    return {"--webEngineArgs", resolver + noHost, webrtc};
 }
 
 void PageScheme::install(QWebEngineProfile *profile)
