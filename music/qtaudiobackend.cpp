@@ -1,9 +1,11 @@
 #include "music/qtaudiobackend.h"
 
 #include "common/apperror.h"
+#include "music/trackfeed.h"
 #include "music/trackfile.h"
 
 #include <QAudioOutput>
+#include <QFile>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -18,7 +20,7 @@ QtAudioBackend::QtAudioBackend()
 
 QtAudioBackend::~QtAudioBackend()
 {
-    m_player->stop();
+    unload();
 }
 
 void QtAudioBackend::load(const QString &path)
@@ -27,17 +29,46 @@ void QtAudioBackend::load(const QString &path)
     if (!problem.isEmpty())
         throw AppError(problem);
 
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw AppError(TrackFile::cannotPlay(path, file->errorString()));
+
+    unload();
     m_path = path;
+    m_file = std::move(file);
     m_loaded = false;
     m_failed = false;
-    m_player->setSource(QUrl::fromLocalFile(path));
+    const QString failure = start();
+    if (!failure.isEmpty())
+        throw AppError(failure);
 }
 
 void QtAudioBackend::unload()
 {
+    m_playWhenLinked = false;
     m_player->stop();
-    m_player->setSource(QUrl());
+    m_player->setSource(QUrl()); // lets go of the pipe before it is closed
+    m_feed.reset();
+    m_file.reset();
     m_path.clear();
+}
+
+QString QtAudioBackend::start()
+{
+    // The back end reads the track from a pipe that this thread fills, not from the file's address,
+    // and is told to play only once it has linked its output. Qt 6.4's GStreamer back end links the
+    // output on a decoding thread of its own when the first bytes are decoded; a seek from this
+    // thread meanwhile (setSource seeks to the start, stopping seeks back) can lock up with it for
+    // good (seen under load). Through the pipe nothing is decoded before setSource has returned, and
+    // until the output is linked the back end stays stopped, so that stopping it seeks nothing.
+    m_feed.reset();
+    m_feed = std::make_unique<TrackFeed>(*m_file);
+    if (!m_feed->problem().isEmpty())
+        return TrackFile::cannotPlay(m_path, m_feed->problem());
+    m_linked = false;
+    m_player->setSource(m_feed->source());
+    m_feed->start();
+    return {};
 }
 
 void QtAudioBackend::play()
@@ -46,15 +77,23 @@ void QtAudioBackend::play()
     // flushing seek after the end of the stream, can leave the PulseAudio clock running wild on a
     // busy machine, and the melody then halts for good a moment after it has started again.
     if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
-        const QUrl source = m_player->source();
         m_player->setSource(QUrl());
-        m_player->setSource(source);
+        const QString failure = start();
+        if (!failure.isEmpty()) {
+            m_failed = true;
+            emit playFailed(failure);
+            return;
+        }
     }
-    m_player->play();
+    if (m_linked)
+        m_player->play();
+    else
+        m_playWhenLinked = true;
 }
 
 void QtAudioBackend::pause()
 {
+    m_playWhenLinked = false;
     if (m_player->playbackState() == QMediaPlayer::PlayingState)
         m_player->pause();
 }
@@ -65,6 +104,11 @@ void QtAudioBackend::onStatus()
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferedMedia:
         m_loaded = true;
+        m_linked = true;
+        if (m_playWhenLinked) {
+            m_playWhenLinked = false;
+            m_player->play();
+        }
         break;
     case QMediaPlayer::EndOfMedia:
         // A file with no sound in it (a picture named .mp3, say) ends the moment it starts; left

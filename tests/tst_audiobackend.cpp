@@ -1,0 +1,161 @@
+// The platform's audio back end on the sound server that the test command starts: a track's bytes
+// on their way through the pipe, and a player loaded, played, stopped and let go over and over, as
+// a student who keeps choosing melodies makes it, with every start heard and none locking up.
+
+#include "music/qtaudiobackend.h"
+#include "music/trackfeed.h"
+
+#include <QFile>
+#include <QMediaPlayer>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <future>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Fixtures = QStringLiteral(VELORIS_FIXTURES);
+
+// Everything the pipe gives until it ends, read on another thread with a pause after each read, as
+// a decoder that is slower than the writer does.
+std::future<QByteArray> readToEnd(int fd, int pauseMs)
+{
+    return std::async(std::launch::async, [fd, pauseMs] {
+        QByteArray all;
+        char buffer[16 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return all;
+            all.append(buffer, n);
+            if (pauseMs)
+                QThread::msleep(pauseMs);
+        }
+    });
+}
+
+int pipeOf(const TrackFeed &feed)
+{
+    const QByteArray text = feed.source().toEncoded();
+    if (!text.startsWith("fd://"))
+        return -1;
+    return text.mid(5).split('.').first().toInt();
+}
+
+} // namespace
+
+class TestAudioBackend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void feed_givesTheWholeFileInOrder_thenEnds_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("pauseMs");
+        QFile mp3(Fixtures + QStringLiteral("/long.mp3"));
+        QVERIFY(mp3.open(QIODevice::ReadOnly));
+        QByteArray large;
+        for (int i = 0; large.size() < 3 * 1024 * 1024; ++i)
+            large += QByteArray::number(i).rightJustified(8, '0');
+        QTest::newRow("an empty file") << QByteArray() << 0;
+        QTest::newRow("a melody") << mp3.readAll() << 0;
+        QTest::newRow("more than the pipe holds, read slowly") << large << 1;
+    }
+
+    void feed_givesTheWholeFileInOrder_thenEnds()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, pauseMs);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("track.mp3")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        file.read(100); // a restart reads from the start again
+
+        TrackFeed feed(file);
+        QVERIFY2(feed.problem().isEmpty(), qPrintable(feed.problem()));
+        const int fd = pipeOf(feed);
+        struct stat info {};
+        QVERIFY(::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode));
+
+        auto received = readToEnd(fd, pauseMs);
+        feed.start();
+        QTRY_VERIFY_WITH_TIMEOUT(received.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
+        const QByteArray got = received.get();
+        QCOMPARE(got.size(), content.size());
+        QVERIFY(got == content);
+    }
+
+    // The back end is handed the pipe before a byte is in it, so that it decodes nothing before it
+    // has taken the source.
+    void feed_writesNothingBeforeItIsStarted()
+    {
+        QFile file(Fixtures + QStringLiteral("/short-a.mp3"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        TrackFeed feed(file);
+        const int fd = pipeOf(feed);
+        QTest::qWait(100);
+        pollfd readable{fd, POLLIN, 0};
+        QCOMPARE(::poll(&readable, 1, 0), 0);
+
+        feed.start();
+        QTRY_VERIFY_WITH_TIMEOUT(::poll(&readable, 1, 0) == 1, 5000);
+    }
+
+    // Loads and lets go at every moment of a start, the moments when the back end links its output
+    // among them: the player of a student who keeps choosing melodies. Each start that is waited
+    // for plays, and the player never locks up (a lock-up leaves this test hanging until the test
+    // command stops it).
+    void loadPlayAndLetGo_overAndOver_playsEachTime()
+    {
+        QtAudioBackend backend;
+        QSignalSpy failures(&backend, &AudioBackend::loadFailed);
+        QSignalSpy playFailures(&backend, &AudioBackend::playFailed);
+        const QStringList tracks{Fixtures + QStringLiteral("/short-a.mp3"), Fixtures + QStringLiteral("/short-b.mp3"),
+                                 Fixtures + QStringLiteral("/long.mp3")};
+        QMediaPlayer *player = backend.mediaPlayer();
+        int heard = 0;
+        for (int round = 0; round < 120; ++round) {
+            backend.load(tracks.at(round % tracks.size()));
+            backend.play();
+            if (round % 4 == 0) {
+                QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 5000);
+                QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 5000);
+                ++heard;
+            } else {
+                QTest::qWait(QRandomGenerator::global()->bounded(40));
+            }
+            if (round % 3 == 0)
+                backend.pause();
+        }
+        backend.unload();
+        QCOMPARE(heard, 30);
+        QCOMPARE(failures.count(), 0);
+        QCOMPARE(playFailures.count(), 0);
+    }
+
+    // A melody that has ended starts over, on a new pipe each time.
+    void endedMelody_startsOverWhenPlayed()
+    {
+        QtAudioBackend backend;
+        QSignalSpy ended(&backend, &AudioBackend::ended);
+        backend.load(Fixtures + QStringLiteral("/short-a.mp3"));
+        for (int time = 1; time <= 3; ++time) {
+            backend.play();
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), time, 20000);
+        }
+        backend.play();
+        QTRY_COMPARE_WITH_TIMEOUT(backend.mediaPlayer()->playbackState(), QMediaPlayer::PlayingState, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(backend.mediaPlayer()->position() > 0, 5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudioBackend)
+#include "tst_audiobackend.moc"
