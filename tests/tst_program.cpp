@@ -122,7 +122,12 @@ public:
     bool focus(const QString &window, bool windowManager) const
     {
         xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        return waitForFocus(window);
+        if (!waitForFocus(window))
+            return false;
+        // The program learns of the focus from the X server in its own time, and lets a window go
+        // inactive only 100 ms after the server's word; a student's keys come a moment later.
+        QTest::qWait(300);
+        return true;
     }
 
     bool waitForFocus(const QString &window, int timeoutMs = 20000) const
@@ -154,7 +159,17 @@ public:
             return {};
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")});
         const QString test = waitForWindow(TestWindow);
-        return !test.isEmpty() && waitForFocus(test) ? test : QString();
+        if (test.isEmpty()) {
+            qWarning("Ctrl+T opened no test window; the keyboard is at window %s",
+                     qPrintable(xdotool({QStringLiteral("getwindowfocus")})));
+            return {};
+        }
+        if (!waitForFocus(test)) {
+            qWarning("the test window %s never got the keyboard; it is at window %s", qPrintable(test),
+                     qPrintable(xdotool({QStringLiteral("getwindowfocus")})));
+            return {};
+        }
+        return test;
     }
 
     QProcess &process() { return m_process; }

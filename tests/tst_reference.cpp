@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -72,6 +73,8 @@ class TestReference : public QObject
 private slots:
     void initTestCase()
     {
+        // A page's box that the program passes over says why in the output.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\nveloris.page.dialogs.info=true"));
         WindowSet::create();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
