@@ -118,16 +118,26 @@ public:
     }
 
     // Gives the window the keyboard, as a click on it would, and waits until the X server sends
-    // the keyboard there.
+    // the keyboard there. A window manager passes over an activation that comes while it is still
+    // taking a new window in, so the request is made again, as a student clicks again on a window
+    // that did not come forward.
     bool focus(const QString &window, bool windowManager) const
     {
-        xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        if (!waitForFocus(window))
-            return false;
-        // The program learns of the focus from the X server in its own time, and lets a window go
-        // inactive only 100 ms after the server's word; a student's keys come a moment later.
-        QTest::qWait(300);
-        return true;
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), window});
+            if (waitForFocus(window, 2000)) {
+                // The program learns of the focus from the X server in its own time, and lets a
+                // window go inactive only 100 ms after the server's word; a student's keys come a
+                // moment later.
+                QTest::qWait(300);
+                return true;
+            }
+        } while (clock.elapsed() < 20000);
+        qWarning("the window %s never got the keyboard; it is at window %s", qPrintable(window),
+                 qPrintable(xdotool({QStringLiteral("getwindowfocus")})));
+        return false;
     }
 
     bool waitForFocus(const QString &window, int timeoutMs = 20000) const
