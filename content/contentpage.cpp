@@ -126,7 +126,10 @@ void ContentPage::triggerAction(WebAction action, bool checked)
     QWebEnginePage::triggerAction(action, checked);
 }
 
-bool ContentPage::eventFilter(QObject *watched, QEvent *event)
+// Every object of the program passes this filter, the web engine's own among them. Those come
+// from a library built without run-time type information, and the undefined-behaviour
+// sanitizer's check of a call's object type (vptr) takes them for objects of no type at all.
+__attribute__((no_sanitize("vptr"))) bool ContentPage::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
