@@ -89,7 +89,11 @@ ContentPage::ContentPage(QWebEngineView *view)
     qApp->installEventFilter(this);
     // The view's address changes as a document comes in, before any of its scripts run.
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) { m_gate.arrived(pathOf(url)); });
-    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_gate.loadStarted(); });
+    connect(this, &QWebEnginePage::loadStarted, this, [this] {
+        m_loading = true;
+        m_gate.loadStarted();
+    });
+    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_loading = false; });
     connect(this, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
         if (!visible && openBoxPage == this)
             closeOpenBox();
@@ -120,9 +124,14 @@ void ContentPage::leave(const QUrl &url)
 
 void ContentPage::triggerAction(WebAction action, bool checked)
 {
-    // A reload asked of the view (its menu, the program) chooses the document shown once more.
-    if (action == Reload || action == ReloadAndBypassCache)
-        leave(url());
+    // A reload asked of the view (its menu, the program) chooses the document shown once more. Asked
+    // while a document is still coming in, it starts no load of its own: nothing is left then.
+    if (action == Reload || action == ReloadAndBypassCache) {
+        if (m_loading)
+            closeOpenBox();
+        else
+            leave(url());
+    }
     QWebEnginePage::triggerAction(action, checked);
 }
 

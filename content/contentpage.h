@@ -61,4 +61,5 @@ private:
     StudentGesture m_gesture;
     QElapsedTimer m_clock;
     int m_choices = 0; // the student's choices of a document so far
+    bool m_loading = false;
 };
