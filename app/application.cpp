@@ -6,9 +6,9 @@
 #include "content/pagescheme.h"
 
 #include <QLoggingCategory>
+#include <QWebEngineProfile>
 
 #include <vector>
-#include <QWebEngineProfile>
 
 void Application::prepare(int &argc, char **&argv)
 {

@@ -61,7 +61,6 @@ QString QtAudioBackend::start()
     // thread meanwhile (setSource seeks to the start, stopping seeks back) can lock up with it for
     // good (seen under load). Through the pipe nothing is decoded before setSource has returned, and
     // until the output is linked the back end stays stopped, so that stopping it seeks nothing.
-    m_feed.reset();
     m_feed = std::make_unique<TrackFeed>(*m_file);
     if (!m_feed->problem().isEmpty())
         return TrackFile::cannotPlay(m_path, m_feed->problem());
