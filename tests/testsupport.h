@@ -84,19 +84,31 @@ inline void addReferenceShortcutRows()
 
 // Runs xdotool on the tests' X display, or on the given one, and returns what it printed on its
 // output channel. `ok`, when given, tells whether it ended in time with exit code 0.
+// A question that walks the window tree (a search, where the focus is, a window's name) ends with
+// an X error and prints nothing, as if nothing matched, when a window it meets goes away meanwhile,
+// as hidden drawing windows do while a page starts. Such a question is asked again; a command that
+// acts is never repeated.
 inline QString xdotool(const QStringList &args, bool *ok = nullptr, const QString &display = {})
 {
-    QProcess tool;
-    if (!display.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        tool.setProcessEnvironment(env);
+    static const QStringList questions{QStringLiteral("search"), QStringLiteral("getwindowfocus"),
+                                       QStringLiteral("getwindowname"), QStringLiteral("getwindowgeometry")};
+    const bool question = !args.isEmpty() && questions.contains(args.first());
+    for (int attempt = 1;; ++attempt) {
+        QProcess tool;
+        if (!display.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), display);
+            tool.setProcessEnvironment(env);
+        }
+        tool.start(QStringLiteral("xdotool"), args);
+        const bool ended = tool.waitForFinished(15000);
+        const bool succeeded = ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        if (!succeeded && question && attempt < 10 && tool.readAllStandardError().contains("BadWindow"))
+            continue;
+        if (ok)
+            *ok = succeeded;
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
     }
-    tool.start(QStringLiteral("xdotool"), args);
-    const bool ended = tool.waitForFinished(15000);
-    if (ok)
-        *ok = ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
 // A key combination ("ctrl+t") typed through the X server into whichever window has the focus, as a

@@ -123,6 +123,12 @@ public:
     // that did not come forward.
     bool focus(const QString &window, bool windowManager) const
     {
+        // An empty window would pass: xdotool gives the keyboard to no window, then names no window
+        // as its holder.
+        if (window.isEmpty()) {
+            qWarning("no window was given the keyboard");
+            return false;
+        }
         QElapsedTimer clock;
         clock.start();
         do {
@@ -253,10 +259,10 @@ private slots:
     void sampleTest_runsEndToEnd_reopens_andAltF4InItEndsTheProgram()
     {
         Program program(QStringLiteral(VELORIS_SOURCE_DIR), m_plainDisplay);
-        const QString window = program.waitForWindow(MainTitle);
-        QVERIFY2(!window.isEmpty(), "the main window did not show");
+        QString main = program.waitForWindow(MainTitle);
+        QVERIFY2(!main.isEmpty(), "the main window did not show");
         for (int round = 0; round < 2; ++round) {
-            const QString test = program.openTest(program.findWindow(round == 0 ? MainTitle : TestTitle), false);
+            const QString test = program.openTest(main, false);
             QVERIFY2(!test.isEmpty(), "the test window did not open");
             // The main window hides while the test runs.
             QVERIFY(program.findWindow(MainTitle).isEmpty() && program.findWindow(TestTitle).isEmpty());
@@ -273,10 +279,11 @@ private slots:
             // titled with the test's first line.
             program.click(test, 333, 164);
             QVERIFY2(program.waitUntilGone(TestWindow).isEmpty(), "\"Завершить\" did not close the test window");
-            QVERIFY2(!program.waitForWindow(TestTitle).isEmpty(), "the main window did not come back with the test's title");
+            main = program.waitForWindow(TestTitle);
+            QVERIFY2(!main.isEmpty(), "the main window did not come back with the test's title");
         }
         // The main menu's Alt+F4 acts from the test window and ends the whole program.
-        const QString test = program.openTest(program.findWindow(TestTitle), false);
+        const QString test = program.openTest(main, false);
         QVERIFY2(!test.isEmpty(), "the test window did not open");
         program.typeAltF4(test);
         QVERIFY2(program.endsWithExitCodeZero(), "the program did not end with exit code 0");
@@ -287,10 +294,11 @@ private slots:
         if (m_framedDisplay.isEmpty())
             QSKIP("no display with a window manager");
         Program program(QStringLiteral(VELORIS_SOURCE_DIR), m_framedDisplay);
-        QVERIFY2(!program.waitForWindow(MainTitle).isEmpty(), "the main window did not show");
+        const QString window = program.waitForWindow(MainTitle);
+        QVERIFY2(!window.isEmpty(), "the main window did not show");
 
         // The close box at the right end of the title bar.
-        QString test = program.openTest(program.findWindow(MainTitle), true);
+        QString test = program.openTest(window, true);
         QVERIFY2(!test.isEmpty(), "the test window did not open");
         program.click(test, 660, -10);
         QVERIFY2(program.waitUntilGone(TestWindow).isEmpty(), "the close box did not close the test window");
