@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-5}
 . "$root/scripts/locale.sh"
 bash "$root/scripts/install-deps.sh" --tests
-bash "$root/scripts/build.sh" veloris bench_startup bench_floor bench_navigation bench_testreader bench_screenwatch bench_checker bench_animation
+bash "$root/scripts/build.sh" veloris bench_startup bench_floor bench_navigation bench_testreader bench_screenwatch bench_checker bench_animation bench_resume
 . "$root/scripts/session.sh"
 
 echo "== machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'), $(date -u '+%Y-%m-%d %H:%M UTC')"
@@ -40,6 +40,9 @@ echo "holding Down through the tree: longest key press $(printf '%s\n' "${handle
 
 echo "== test reader"
 ./bench/bench_testreader
+
+echo "== halting and resuming the melody"
+./bench/bench_resume
 
 echo "== content checker"
 ./bench/bench_checker ./veloris-check "$root/htdoc" "$runs"

@@ -6,8 +6,13 @@
 
 #include <QAudioOutput>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QUrl>
+
+// Outputs replaced because they stopped taking the melody; silent unless QT_LOGGING_RULES turns it
+// on ("veloris.music.output.info=true").
+Q_LOGGING_CATEGORY(musicOutput, "veloris.music.output", QtWarningMsg)
 
 QtAudioBackend::QtAudioBackend()
     : m_output(new QAudioOutput(this))
@@ -16,6 +21,8 @@ QtAudioBackend::QtAudioBackend()
     m_player->setAudioOutput(m_output);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtAudioBackend::onStatus);
     connect(m_player, &QMediaPlayer::errorOccurred, this, &QtAudioBackend::onError);
+    m_looks.setInterval(OutputWatch::lookMs);
+    connect(&m_looks, &QTimer::timeout, this, &QtAudioBackend::onLook);
 }
 
 QtAudioBackend::~QtAudioBackend()
@@ -35,6 +42,7 @@ void QtAudioBackend::load(const QString &path)
 
     unload();
     m_path = path;
+    m_timing = MpegTiming::read(*file);
     m_file = std::move(file);
     m_loaded = false;
     m_failed = false;
@@ -45,15 +53,18 @@ void QtAudioBackend::load(const QString &path)
 
 void QtAudioBackend::unload()
 {
+    m_looks.stop();
     m_playWhenLinked = false;
     m_player->stop();
     m_player->setSource(QUrl()); // lets go of the pipe before it is closed
     m_feed.reset();
     m_file.reset();
     m_path.clear();
+    m_timing.reset();
+    m_startMs = 0;
 }
 
-QString QtAudioBackend::start()
+QString QtAudioBackend::start(qint64 fromMs)
 {
     // The back end reads the track from a pipe that this thread fills, not from the file's address,
     // and is told to play only once it has linked its output. Qt 6.4's GStreamer back end links the
@@ -61,7 +72,9 @@ QString QtAudioBackend::start()
     // thread meanwhile (setSource seeks to the start, stopping seeks back) can lock up with it for
     // good (seen under load). Through the pipe nothing is decoded before setSource has returned, and
     // until the output is linked the back end stays stopped, so that stopping it seeks nothing.
-    m_feed = std::make_unique<TrackFeed>(*m_file);
+    // A track goes on from the middle only where its file says where the middle lies.
+    m_startMs = m_timing ? fromMs : 0;
+    m_feed = std::make_unique<TrackFeed>(*m_file, m_timing ? m_timing->byteAt(m_startMs) : 0);
     if (!m_feed->problem().isEmpty())
         return TrackFile::cannotPlay(m_path, m_feed->problem());
     m_linked = false;
@@ -84,6 +97,8 @@ void QtAudioBackend::play()
             return;
         }
     }
+    m_watch.begin();
+    m_looks.start();
     if (m_linked)
         m_player->play();
     else
@@ -92,9 +107,40 @@ void QtAudioBackend::play()
 
 void QtAudioBackend::pause()
 {
+    m_looks.stop();
     m_playWhenLinked = false;
     if (m_player->playbackState() == QMediaPlayer::PlayingState)
         m_player->pause();
+}
+
+qint64 QtAudioBackend::position() const
+{
+    return m_startMs + m_player->position();
+}
+
+void QtAudioBackend::replaceOutput()
+{
+    const qint64 at = position();
+    m_player->setSource(QUrl());
+    const QString failure = start(at);
+    if (!failure.isEmpty()) {
+        m_looks.stop();
+        m_failed = true;
+        emit playFailed(failure);
+        return;
+    }
+    m_playWhenLinked = true;
+}
+
+void QtAudioBackend::onLook()
+{
+    // A new output plays only once it is linked; until then there is nothing to look at.
+    if (m_player->playbackState() != QMediaPlayer::PlayingState || !m_watch.stalled(position()))
+        return;
+    const qint64 at = position();
+    replaceOutput();
+    qCInfo(musicOutput) << "the sound output stopped taking" << m_path << "at" << at << "ms; a new output goes on from"
+                        << m_startMs << "ms";
 }
 
 void QtAudioBackend::onStatus()
@@ -110,6 +156,7 @@ void QtAudioBackend::onStatus()
         }
         break;
     case QMediaPlayer::EndOfMedia:
+        m_looks.stop();
         // A file with no sound in it (a picture named .mp3, say) ends the moment it starts; left
         // alone it would start over without pause.
         if (!m_player->hasAudio()) {
@@ -131,6 +178,7 @@ void QtAudioBackend::onError()
 {
     if (m_failed || m_path.isEmpty())
         return; // the back end reports one failure more than once
+    m_looks.stop();
     m_failed = true;
     QString reason = m_player->errorString();
     if (reason.isEmpty())

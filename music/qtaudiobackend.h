@@ -1,8 +1,13 @@
 #pragma once
 
 #include "music/audiobackend.h"
+#include "music/mpegtiming.h"
+#include "music/outputwatch.h"
+
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QAudioOutput;
 class QFile;
@@ -25,17 +30,26 @@ public:
     void pause() override;
 
     QMediaPlayer *mediaPlayer() const { return m_player; }
+    // Where the current track is, in milliseconds from its start.
+    qint64 position() const;
+    // Goes on from the current position on a new output; the watch does so when the output stalls.
+    void replaceOutput();
 
 private:
-    QString start(); // the failure, if any
+    QString start(qint64 fromMs = 0); // the failure, if any
     void onStatus();
     void onError();
+    void onLook();
 
     QAudioOutput *m_output;
     QMediaPlayer *m_player;
     QString m_path;
     std::unique_ptr<QFile> m_file;      // the current track, open while it is
     std::unique_ptr<TrackFeed> m_feed;  // its bytes on their way to the back end
+    std::optional<MpegTiming> m_timing; // where in the file a moment of the track lies, if known
+    qint64 m_startMs = 0;               // the moment of the track at which the feed began
+    OutputWatch m_watch;
+    QTimer m_looks;
     bool m_loaded = false;  // the back end has read the track's header
     bool m_linked = false;  // the back end's output is linked to the current pipe
     bool m_playWhenLinked = false;

@@ -17,7 +17,7 @@ constexpr qint64 chunkBytes = 64 * 1024;
 
 } // namespace
 
-TrackFeed::TrackFeed(QFile &file)
+TrackFeed::TrackFeed(QFile &file, qint64 from)
     : m_file(file)
 {
     int ends[2];
@@ -29,7 +29,7 @@ TrackFeed::TrackFeed(QFile &file)
     m_writeEnd = ends[1];
     ::fcntl(m_writeEnd, F_SETFL, O_NONBLOCK);
     ::fcntl(m_writeEnd, F_SETPIPE_SZ, pipeBytes);
-    m_file.seek(0);
+    m_file.seek(from);
 }
 
 TrackFeed::~TrackFeed()

@@ -16,8 +16,8 @@ class TrackFeed final : public QObject
     Q_DISABLE_COPY_MOVE(TrackFeed)
 
 public:
-    // Reads the file from its start. problem() is empty when the pipe is ready.
-    explicit TrackFeed(QFile &file);
+    // Reads the file from the given byte on. problem() is empty when the pipe is ready.
+    explicit TrackFeed(QFile &file, qint64 from = 0);
     ~TrackFeed() override;
 
     QString problem() const { return m_problem; }

@@ -5,6 +5,7 @@
 #include "music/qtaudiobackend.h"
 #include "music/trackfeed.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaPlayer>
 #include <QRandomGenerator>
@@ -139,6 +140,30 @@ private slots:
         QCOMPARE(heard, 30);
         QCOMPARE(failures.count(), 0);
         QCOMPARE(playFailures.count(), 0);
+    }
+
+    // A new output, as the player makes one when its output stalls, goes on where the melody was:
+    // it plays on from there, and the track ends as much later as was left of it, not the whole
+    // track later.
+    void replacedOutput_goesOnWhereTheMelodyWas()
+    {
+        QtAudioBackend backend;
+        QSignalSpy ended(&backend, &AudioBackend::ended);
+        QSignalSpy failures(&backend, &AudioBackend::playFailed);
+        backend.load(Fixtures + QStringLiteral("/long.mp3")); // 8 s
+        backend.play();
+        QTRY_VERIFY_WITH_TIMEOUT(backend.position() > 4000, 15000);
+        const qint64 at = backend.position();
+        QElapsedTimer clock;
+        clock.start();
+        backend.replaceOutput();
+        QTRY_COMPARE_WITH_TIMEOUT(backend.mediaPlayer()->playbackState(), QMediaPlayer::PlayingState, 5000);
+        QVERIFY2(backend.position() >= at, qPrintable(QStringLiteral("from %1 ms back to %2 ms").arg(at).arg(backend.position())));
+        QTRY_VERIFY_WITH_TIMEOUT(backend.position() > at + 300, 5000);
+        QVERIFY2(backend.position() < at + 1500, qPrintable(QStringLiteral("from %1 ms to %2 ms").arg(at).arg(backend.position())));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 15000);
+        QVERIFY2(clock.elapsed() < 8000 - at + 2500, qPrintable(QStringLiteral("%1 ms to the end from %2 ms").arg(clock.elapsed()).arg(at)));
+        QCOMPARE(failures.count(), 0);
     }
 
     // A melody that has ended starts over, on a new pipe each time.

@@ -26,7 +26,7 @@ namespace {
 
 qint64 position()
 {
-    return qtPlayer()->position();
+    return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend())->position();
 }
 
 QStringList marks()
@@ -160,7 +160,10 @@ private slots:
         QVERIFY(!Form1->N14->isChecked());
         QVERIFY(Form1->N15->menuAction()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(position() > halted + 200, 3000);
+        // Now and then the sound server's output stalls after a resume; the player then goes on
+        // where the melody was on a new output, some seconds later.
+        QTRY_VERIFY2_WITH_TIMEOUT(position() > halted + 200,
+                                  qPrintable(QStringLiteral("halted at %1 ms, now at %2 ms").arg(halted).arg(position())), 10000);
         QVERIFY(position() < halted + 2500); // went on, did not start over
     }
 
