@@ -48,11 +48,15 @@ class TestMainWindow : public QObject
 private:
     QList<int> m_alphaSteps;
     std::unique_ptr<QSignalSpy> m_navigations;
+    std::unique_ptr<QSignalSpy> m_loadsEnded;
 
+    // The page shown, and every load started so far ended. The view says it is no longer loading
+    // before it emits the load's end from the event loop, so a spy made just after would still
+    // count that end.
     void waitForPage(const QString &page)
     {
         QTRY_COMPARE_WITH_TIMEOUT(pageName(Form1->WebBrowser1), page, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(Form1->WebBrowser1->page()->isLoading() == false, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->WebBrowser1->page()->isLoading() && m_loadsEnded->size() == m_navigations->size(), 15000);
     }
 
     void pressInTree(Qt::Key key)
@@ -74,6 +78,7 @@ private:
         // Recorded after each tick's own handler, from the very first tick.
         connect(Form1->Timer1, &QTimer::timeout, this, [this] { m_alphaSteps.append(Form1->alphaBlendValue()); });
         m_navigations = std::make_unique<QSignalSpy>(Form1->WebBrowser1, &QWebEngineView::loadStarted);
+        m_loadsEnded = std::make_unique<QSignalSpy>(Form1->WebBrowser1, &QWebEngineView::loadFinished);
     }
 
     // The splash screen shown, by a window set that has not left it and passes `usable`.
