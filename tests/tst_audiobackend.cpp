@@ -143,8 +143,9 @@ private slots:
     }
 
     // A new output, as the player makes one when its output stalls, goes on where the melody was:
-    // it plays on from there, and the track ends as much later as was left of it, not the whole
-    // track later.
+    // it plays on from there, and the track ends as much later as was left of it, neither the whole
+    // track later nor sooner. (A new output reports no movement for its first second or so and then
+    // catches up at once, so the moment it is first seen moving says little.)
     void replacedOutput_goesOnWhereTheMelodyWas()
     {
         QtAudioBackend backend;
@@ -160,9 +161,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(backend.mediaPlayer()->playbackState(), QMediaPlayer::PlayingState, 5000);
         QVERIFY2(backend.position() >= at, qPrintable(QStringLiteral("from %1 ms back to %2 ms").arg(at).arg(backend.position())));
         QTRY_VERIFY_WITH_TIMEOUT(backend.position() > at + 300, 5000);
-        QVERIFY2(backend.position() < at + 1500, qPrintable(QStringLiteral("from %1 ms to %2 ms").arg(at).arg(backend.position())));
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 15000);
-        QVERIFY2(clock.elapsed() < 8000 - at + 2500, qPrintable(QStringLiteral("%1 ms to the end from %2 ms").arg(clock.elapsed()).arg(at)));
+        const qint64 rest = 8000 - at;
+        QVERIFY2(clock.elapsed() > rest - 1000 && clock.elapsed() < rest + 2500,
+                 qPrintable(QStringLiteral("%1 ms to the end from %2 ms").arg(clock.elapsed()).arg(at)));
         QCOMPARE(failures.count(), 0);
     }
 
