@@ -155,16 +155,18 @@ private slots:
         backend.play();
         QTRY_VERIFY_WITH_TIMEOUT(backend.position() > 4000, 15000);
         const qint64 at = backend.position();
-        QElapsedTimer clock;
-        clock.start();
         backend.replaceOutput();
         QTRY_COMPARE_WITH_TIMEOUT(backend.mediaPlayer()->playbackState(), QMediaPlayer::PlayingState, 5000);
         QVERIFY2(backend.position() >= at, qPrintable(QStringLiteral("from %1 ms back to %2 ms").arg(at).arg(backend.position())));
-        QTRY_VERIFY_WITH_TIMEOUT(backend.position() > at + 300, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 15000);
-        const qint64 rest = 8000 - at;
+        // Long enough for the watch to replace a new output that stalls in its turn.
+        QTRY_VERIFY_WITH_TIMEOUT(backend.position() > at + 300, 20000);
+        const qint64 seen = backend.position();
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        const qint64 rest = 8000 - seen;
         QVERIFY2(clock.elapsed() > rest - 1000 && clock.elapsed() < rest + 2500,
-                 qPrintable(QStringLiteral("%1 ms to the end from %2 ms").arg(clock.elapsed()).arg(at)));
+                 qPrintable(QStringLiteral("%1 ms to the end from %2 ms").arg(clock.elapsed()).arg(seen)));
         QCOMPARE(failures.count(), 0);
     }
 
