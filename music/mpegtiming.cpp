@@ -84,10 +84,9 @@ std::optional<double> vbrRate(const QByteArray &bytes, qsizetype frameAt, const 
         return std::nullopt;
     const quint32 frames = bigEndian(bytes, at + 8);
     const quint32 total = bigEndian(bytes, at + 12);
-    const double ms = double(frames) * (frame.mpeg1 ? 1152 : 576) * 1000.0 / frame.sampleRate;
     if (frames == 0 || total == 0)
         return std::nullopt;
-    return total / ms;
+    return total / (double(frames) * (frame.mpeg1 ? 1152 : 576) * 1000.0 / frame.sampleRate);
 }
 
 } // namespace

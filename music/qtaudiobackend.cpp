@@ -1,6 +1,7 @@
 #include "music/qtaudiobackend.h"
 
 #include "common/apperror.h"
+#include "music/mpegtiming.h"
 #include "music/trackfeed.h"
 #include "music/trackfile.h"
 
@@ -42,7 +43,6 @@ void QtAudioBackend::load(const QString &path)
 
     unload();
     m_path = path;
-    m_timing = MpegTiming::read(*file);
     m_file = std::move(file);
     m_loaded = false;
     m_failed = false;
@@ -60,7 +60,6 @@ void QtAudioBackend::unload()
     m_feed.reset();
     m_file.reset();
     m_path.clear();
-    m_timing.reset();
     m_startMs = 0;
 }
 
@@ -72,9 +71,11 @@ QString QtAudioBackend::start(qint64 fromMs)
     // thread meanwhile (setSource seeks to the start, stopping seeks back) can lock up with it for
     // good (seen under load). Through the pipe nothing is decoded before setSource has returned, and
     // until the output is linked the back end stays stopped, so that stopping it seeks nothing.
-    // A track goes on from the middle only where its file says where the middle lies.
-    m_startMs = m_timing ? fromMs : 0;
-    m_feed = std::make_unique<TrackFeed>(*m_file, m_timing ? m_timing->byteAt(m_startMs) : 0);
+    // A track goes on from the middle only where its file says where the middle lies, which is
+    // read only then: a melody seldom needs it.
+    const std::optional<MpegTiming> timing = fromMs > 0 ? MpegTiming::read(*m_file) : std::nullopt;
+    m_startMs = timing ? fromMs : 0;
+    m_feed = std::make_unique<TrackFeed>(*m_file, timing ? timing->byteAt(fromMs) : 0);
     if (!m_feed->problem().isEmpty())
         return TrackFile::cannotPlay(m_path, m_feed->problem());
     m_linked = false;
@@ -88,15 +89,8 @@ void QtAudioBackend::play()
     // A melody that has ended starts over on a fresh pipeline. The back end's own rewind, a
     // flushing seek after the end of the stream, can leave the PulseAudio clock running wild on a
     // busy machine, and the melody then halts for good a moment after it has started again.
-    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
-        m_player->setSource(QUrl());
-        const QString failure = start();
-        if (!failure.isEmpty()) {
-            m_failed = true;
-            emit playFailed(failure);
-            return;
-        }
-    }
+    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia && !restart(0))
+        return;
     m_watch.begin();
     m_looks.start();
     if (m_linked)
@@ -120,24 +114,28 @@ qint64 QtAudioBackend::position() const
 
 void QtAudioBackend::replaceOutput()
 {
-    const qint64 at = position();
+    if (restart(position()))
+        m_playWhenLinked = true;
+}
+
+bool QtAudioBackend::restart(qint64 fromMs)
+{
     m_player->setSource(QUrl());
-    const QString failure = start(at);
-    if (!failure.isEmpty()) {
-        m_looks.stop();
-        m_failed = true;
-        emit playFailed(failure);
-        return;
-    }
-    m_playWhenLinked = true;
+    const QString failure = start(fromMs);
+    if (failure.isEmpty())
+        return true;
+    m_looks.stop();
+    m_failed = true;
+    emit playFailed(failure);
+    return false;
 }
 
 void QtAudioBackend::onLook()
 {
     // A new output plays only once it is linked; until then there is nothing to look at.
-    if (m_player->playbackState() != QMediaPlayer::PlayingState || !m_watch.stalled(position()))
-        return;
     const qint64 at = position();
+    if (m_player->playbackState() != QMediaPlayer::PlayingState || !m_watch.stalled(at))
+        return;
     replaceOutput();
     qCInfo(musicOutput) << "the sound output stopped taking" << m_path << "at" << at << "ms; a new output goes on from"
                         << m_startMs << "ms";

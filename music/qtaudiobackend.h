@@ -1,13 +1,11 @@
 #pragma once
 
 #include "music/audiobackend.h"
-#include "music/mpegtiming.h"
 #include "music/outputwatch.h"
 
 #include <QTimer>
 
 #include <memory>
-#include <optional>
 
 class QAudioOutput;
 class QFile;
@@ -37,6 +35,7 @@ public:
 
 private:
     QString start(qint64 fromMs = 0); // the failure, if any
+    bool restart(qint64 fromMs);      // on a new pipeline; false, with the failure reported, if none
     void onStatus();
     void onError();
     void onLook();
@@ -46,7 +45,6 @@ private:
     QString m_path;
     std::unique_ptr<QFile> m_file;      // the current track, open while it is
     std::unique_ptr<TrackFeed> m_feed;  // its bytes on their way to the back end
-    std::optional<MpegTiming> m_timing; // where in the file a moment of the track lies, if known
     qint64 m_startMs = 0;               // the moment of the track at which the feed began
     OutputWatch m_watch;
     QTimer m_looks;

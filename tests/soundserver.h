@@ -14,10 +14,15 @@
 
 namespace TestSupport {
 
-// The Qt player that plays the main window's melody.
+// The platform's back end under the main window's melody, and the Qt player in it.
+inline QtAudioBackend *audioBackend()
+{
+    return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend());
+}
+
 inline QMediaPlayer *qtPlayer()
 {
-    return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend())->mediaPlayer();
+    return audioBackend()->mediaPlayer();
 }
 
 // "playing", "corked" (paused) or "none", for the stream of the given process (this one by default).

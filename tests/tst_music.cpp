@@ -26,7 +26,7 @@ namespace {
 
 qint64 position()
 {
-    return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend())->position();
+    return TestSupport::audioBackend()->position();
 }
 
 QStringList marks()
