@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <future>
 #include <poll.h>
@@ -143,9 +144,9 @@ private slots:
     }
 
     // A new output, as the player makes one when its output stalls, goes on where the melody was:
-    // it plays on from there, and the track ends as much later as was left of it, neither the whole
-    // track later nor sooner. (A new output reports no movement for its first second or so and then
-    // catches up at once, so the moment it is first seen moving says little.)
+    // every position it gives lies between there and the track's end, and the track ends no sooner
+    // than its rest takes to play. How much later it ends says little: a new output reports no
+    // movement for its first second or so, and it may stall in its turn and be replaced again.
     void replacedOutput_goesOnWhereTheMelodyWas()
     {
         QtAudioBackend backend;
@@ -155,18 +156,32 @@ private slots:
         backend.play();
         QTRY_VERIFY_WITH_TIMEOUT(backend.position() > 4000, 15000);
         const qint64 at = backend.position();
-        backend.replaceOutput();
-        QTRY_COMPARE_WITH_TIMEOUT(backend.mediaPlayer()->playbackState(), QMediaPlayer::PlayingState, 5000);
-        QVERIFY2(backend.position() >= at, qPrintable(QStringLiteral("from %1 ms back to %2 ms").arg(at).arg(backend.position())));
-        // Long enough for the watch to replace a new output that stalls in its turn.
-        QTRY_VERIFY_WITH_TIMEOUT(backend.position() > at + 300, 20000);
-        const qint64 seen = backend.position();
+        QSignalSpy sources(backend.mediaPlayer(), &QMediaPlayer::sourceChanged);
         QElapsedTimer clock;
         clock.start();
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
-        const qint64 rest = 8000 - seen;
-        QVERIFY2(clock.elapsed() > rest - 1000 && clock.elapsed() < rest + 2500,
-                 qPrintable(QStringLiteral("%1 ms to the end from %2 ms").arg(clock.elapsed()).arg(seen)));
+        backend.replaceOutput();
+
+        qint64 lowest = at;
+        qint64 highest = at;
+        QTimer looks;
+        connect(&looks, &QTimer::timeout, [&] {
+            lowest = qMin(lowest, backend.position());
+            highest = qMax(highest, backend.position());
+        });
+        looks.start(20);
+        const auto seen = [&] {
+            return QStringLiteral("replaced at %1 ms, then from %2 to %3 ms in %4 ms, %5 outputs, player %6/%7")
+                .arg(at).arg(lowest).arg(highest).arg(clock.elapsed()).arg(sources.count() / 2)
+                .arg(backend.mediaPlayer()->playbackState()).arg(backend.mediaPlayer()->mediaStatus())
+                .toUtf8();
+        };
+        // Long enough for the watch to replace a new output that stalls, and the next two too.
+        QTRY_VERIFY2_WITH_TIMEOUT(ended.count() == 1, seen().constData(), 60000);
+        const qint64 took = clock.elapsed();
+        looks.stop();
+        QVERIFY2(lowest >= at, seen().constData());                     // never back towards the start
+        QVERIFY2(highest > 7000 && highest < 8600, seen().constData()); // on to the end, not past it
+        QVERIFY2(took > 8000 - at - 1000, seen().constData());          // nothing of the rest skipped
         QCOMPARE(failures.count(), 0);
     }
 
