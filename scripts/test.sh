@@ -78,10 +78,24 @@ if [ "$sanitize" != 0 ]; then
   if ! ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 600 "$@"; then
     # LeakSanitizer's own tracer, which stops the threads for the leak check at exit, now and then
     # crashes (a known fault of the sanitizer runtime, google/sanitizers#1353): no finding about
-    # the program. When that is the only thing that went wrong, the failed tests run once more.
-    log="$root/build-sanitize/Testing/Temporary/LastTest.log"
-    if grep -q "Tracer caught signal" "$log" &&
-       ! grep -Eq "^FAIL!|ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:" "$log"; then
+    # the program. It may crash in a test or in the program that a test starts, whose exit code
+    # the test then finds wrong. When every failed test met that crash and no sanitizer finding,
+    # the failed tests run once more.
+    if python3 - "$root/build-sanitize/Testing/Temporary" <<'PY'; then
+import pathlib, re, sys
+folder = pathlib.Path(sys.argv[1])
+failed = [line.split(":", 1)[1] for line in (folder / "LastTestsFailed.log").read_text().split() if ":" in line]
+runs = {}
+for run in re.split(r"^(?=\d+/\d+ Testing: )", (folder / "LastTest.log").read_text(errors="replace"), flags=re.M):
+    name = re.match(r"\d+/\d+ Testing: (\S+)", run)
+    if name:
+        runs[name.group(1)] = run
+def tracer_only(name):
+    run = runs.get(name, "")
+    return "Tracer caught signal" in run and not re.search(
+        r"ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:", run)
+sys.exit(0 if failed and all(tracer_only(name) for name in failed) else 1)
+PY
       echo "LeakSanitizer's tracer crashed at an exit; the failed tests once more:"
       ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 600 --rerun-failed || status=$?
     else
