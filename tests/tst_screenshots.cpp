@@ -52,11 +52,17 @@ void choose(QRadioButton *answer)
     click(answer, {answer->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) / 2, answer->height() / 2});
 }
 
-// The window as the screen shows it, frame included.
+// The screen in its own pixels.
+QImage screenShot(const QWidget *window)
+{
+    return window->screen()->grabWindow(0).toImage();
+}
+
+// The window as the screen shows it, frame included, where the X server has it: Qt learns of the
+// window manager's frame late, and under load may not learn of it for a box at all.
 QImage photograph(QWidget *window)
 {
-    const QRect frame = window->frameGeometry();
-    return window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    return screenShot(window).copy(TestSupport::nativeClientArea(window).marginsAdded(TestSupport::frameExtents(window)));
 }
 
 int colourCount(const QImage &image, QRect area = {})
@@ -73,12 +79,11 @@ int colourCount(const QImage &image, QRect area = {})
 // Whether the web view has drawn a page: text on a page gives many shades.
 bool showsPage(QWebEngineView *view)
 {
-    const QWidget *window = view->window();
-    const QImage shot = photograph(view->window());
+    QWidget *window = view->window();
     const qreal ratio = window->devicePixelRatioF();
-    const QPoint offset = view->mapTo(window, QPoint()) + (window->geometry().topLeft() - window->frameGeometry().topLeft());
-    const QRect area(QPointF(offset * ratio).toPoint(), QSizeF(QSizeF(view->size()) * ratio).toSize());
-    return colourCount(shot, area) > 16;
+    const QPoint offset = QPointF(QPointF(view->mapTo(window, QPoint())) * ratio).toPoint();
+    const QRect area(TestSupport::nativeClientArea(window).topLeft() + offset, (QSizeF(view->size()) * ratio).toSize());
+    return colourCount(screenShot(window), area) > 16;
 }
 
 QString plainCaption(QString text)
@@ -193,7 +198,7 @@ private:
     void take(QWidget *window, const QString &name)
     {
         // The window manager's frame comes a moment after the window.
-        QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().top() < window->geometry().top(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!TestSupport::frameExtents(window).isNull(), 15000);
         // The screen shows the window as it stands once the toolkit has painted it anew and two
         // photographs in a row agree: the window manager has drawn its frame too.
         window->repaint();
@@ -207,7 +212,7 @@ private:
             10000);
         const qreal ratio = window->devicePixelRatioF();
         QCOMPARE(ratio, qreal(scale()));
-        QCOMPARE(shot.size(), (QSizeF(window->frameGeometry().size()) * ratio).toSize());
+        QCOMPARE(TestSupport::nativeClientArea(window).size(), (QSizeF(window->size()) * ratio).toSize());
         QVERIFY2(colourCount(shot) > 8, qPrintable(name + QStringLiteral(" is blank")));
         const QString path = m_folder + QLatin1Char('/') + name + QStringLiteral(".png");
         QVERIFY(shot.save(path));
