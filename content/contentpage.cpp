@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineView>
@@ -87,8 +88,6 @@ ContentPage::ContentPage(QWebEngineView *view)
     // The student's clicks and keys reach the view's own widget, which the engine replaces with
     // each renderer; the application sees them all.
     qApp->installEventFilter(this);
-    // The view's address changes as a document comes in, before any of its scripts run.
-    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) { m_gate.arrived(pathOf(url)); });
     connect(this, &QWebEnginePage::loadStarted, this, [this] {
         m_loading = true;
         m_gate.loadStarted();
@@ -118,7 +117,7 @@ ContentPage::ContentPage(QWebEngineView *view)
 void ContentPage::leave(const QUrl &url)
 {
     ++m_choices;
-    m_gate.studentChose(pathOf(url), pathOf(this->url()));
+    m_gate.studentChose(pathOf(url), heldPath());
     closeOpenBox();
 }
 
@@ -163,11 +162,18 @@ bool ContentPage::takeGesture()
     return m_gesture.take(m_clock.elapsed());
 }
 
+// The view's address is that of a document the student chose from the moment its load starts; the
+// document the view holds is the history's current one, and only it may run scripts.
+QString ContentPage::heldPath() const
+{
+    return pathOf(history()->currentItem().url());
+}
+
 bool ContentPage::admitDialog(const char *kind)
 {
     QWidget *modal = QApplication::activeModalWidget();
     const bool blocked = modal && modal != m_view->window();
-    const DialogGate::Verdict verdict = m_gate.ask(blocked, openBox != nullptr);
+    const DialogGate::Verdict verdict = m_gate.ask(heldPath(), blocked, openBox != nullptr);
     if (verdict == DialogGate::Verdict::Shown)
         return true;
     qCInfo(pageDialogs) << kind << "passed over:" << reason(verdict);

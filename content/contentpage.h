@@ -49,6 +49,7 @@ protected:
     QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles, const QStringList &acceptedMimeTypes) override;
 
 private:
+    QString heldPath() const;
     bool admitDialog(const char *kind);
     // Shows the box and waits until it is closed: by the student, or because the box had to go.
     void runDialog(QDialog *box);

@@ -1,7 +1,9 @@
 #include "content/dialoggate.h"
 
-DialogGate::Verdict DialogGate::ask(bool blocked, bool busy)
+DialogGate::Verdict DialogGate::ask(const QString &held, bool blocked, bool busy)
 {
+    if (leaving() && !m_chosenAgain && held == m_chosen)
+        renew();
     if (leaving())
         return Verdict::Leaving;
     if (blocked)
@@ -14,16 +16,10 @@ DialogGate::Verdict DialogGate::ask(bool blocked, bool busy)
     return Verdict::Shown;
 }
 
-void DialogGate::studentChose(const QString &path, const QString &shown)
+void DialogGate::studentChose(const QString &path, const QString &held)
 {
     m_chosen = path;
-    m_chosenAgain = path == shown;
-}
-
-void DialogGate::arrived(const QString &path)
-{
-    if (leaving() && path == m_chosen)
-        renew();
+    m_chosenAgain = path == held;
 }
 
 void DialogGate::loadStarted()

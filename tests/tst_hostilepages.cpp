@@ -134,8 +134,17 @@ private:
     int showInNextEntry(const QByteArray &markup)
     {
         const int entry = ++m_entry;
-        if (!writeFile(htdoc(QString::number(entry + 1)), markup) || !clickEntry(entry) || !showsEntry(entry))
+        if (!writeFile(htdoc(QString::number(entry + 1)), markup))
             return -1;
+        if (!clickEntry(entry)) {
+            qWarning("the click on entry %d was not made", entry);
+            return -1;
+        }
+        if (!showsEntry(entry)) {
+            qWarning("entry %d did not come: the view shows %s, %s", entry, qPrintable(view()->url().toString()),
+                     view()->page()->isLoading() ? "loading" : "loaded");
+            return -1;
+        }
         return entry;
     }
 
@@ -439,6 +448,23 @@ private slots:
             QVERIFY(showsEntry(0));
             QVERIFY(!shownBox());
         }
+    }
+
+    // The page being left asks for boxes while the page the student chose is still coming in (its
+    // address is in the view already, the view does not hold it yet): none shows, and the chosen
+    // page comes. This page asks without end, so it asks in that while as well.
+    void boxesAskedByThePageBeingLeft_areNotShown()
+    {
+        TestSupport::StudentAnswers student(TestSupport::Dismiss::Button);
+        QVERIFY(showInNextEntry(page(QStringLiteral("Без конца"), QStringLiteral("<script>setTimeout(() => { for (;;) alert('Снова'); }, 0);</script>"))) > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), ContentPage::DialogsPerDocument, 30000);
+        const int next = ++m_entry;
+        QVERIFY(writeFile(htdoc(QString::number(next + 1)), page(QStringLiteral("Дальше"), {})));
+        QVERIFY(clickEntry(next));
+        QVERIFY2(showsEntry(next), qPrintable(view()->url().toString()));
+        QCOMPARE(view()->title(), QStringLiteral("Дальше"));
+        QTest::qWait(1000);
+        QCOMPARE(student.seen(), ContentPage::DialogsPerDocument);
     }
 
     // A document the student opened shows a few boxes in all, however it re-arms them; the student

@@ -85,58 +85,57 @@ private slots:
     {
         DialogGate gate;
         gate.studentChose(u"/c/htdoc/5"_s, u"/c/htdoc/4"_s);
-        QCOMPARE(gate.ask(false, false), Verdict::Leaving);
-        gate.arrived(u"/c/htdoc/5"_s);
+        QCOMPARE(gate.ask(u"/c/htdoc/4"_s, false, false), Verdict::Leaving);
         for (int i = 0; i < DialogGate::PerDocument; ++i)
-            QCOMPARE(gate.ask(false, false), Verdict::Shown);
-        QCOMPARE(gate.ask(false, false), Verdict::Spent);
+            QCOMPARE(gate.ask(u"/c/htdoc/5"_s, false, false), Verdict::Shown);
+        QCOMPARE(gate.ask(u"/c/htdoc/5"_s, false, false), Verdict::Spent);
         // However long the page waits, and whatever it loads by itself, itself included.
-        gate.arrived(u"/c/htdoc/5"_s);
-        gate.arrived(u"/c/htdoc/6"_s);
-        QCOMPARE(gate.ask(false, false), Verdict::Spent);
+        gate.loadStarted();
+        QCOMPARE(gate.ask(u"/c/htdoc/5"_s, false, false), Verdict::Spent);
+        QCOMPARE(gate.ask(u"/c/htdoc/6"_s, false, false), Verdict::Spent);
         // A document the student opens has boxes of its own.
         gate.studentChose(u"/c/htdoc/6"_s, u"/c/htdoc/6"_s);
         gate.loadStarted();
-        QCOMPARE(gate.ask(false, false), Verdict::Shown);
+        QCOMPARE(gate.ask(u"/c/htdoc/6"_s, false, false), Verdict::Shown);
     }
 
-    void boxes_noneWhileTheStudentLeaves_untilTheChosenDocumentHasCome()
+    void boxes_noneWhileTheStudentLeaves_untilTheViewHoldsTheChosenDocument()
     {
         DialogGate gate;
-        QCOMPARE(gate.ask(false, false), Verdict::Shown);
+        QCOMPARE(gate.ask(u"/c/htdoc/3"_s, false, false), Verdict::Shown);
         gate.studentChose(u"/c/htdoc/7"_s, u"/c/htdoc/3"_s);
-        QCOMPARE(gate.ask(false, false), Verdict::Leaving);
-        // The old document's own loads, and a choice overtaken by the next, do not end the leave.
-        gate.arrived(u"/c/htdoc/3"_s);
+        // The document being left asks while the chosen one comes in; its own loads change nothing.
+        QCOMPARE(gate.ask(u"/c/htdoc/3"_s, false, false), Verdict::Leaving);
         gate.loadStarted();
+        QCOMPARE(gate.ask(u"/c/htdoc/3"_s, false, false), Verdict::Leaving);
+        // A choice overtaken by the next: the first one's document is no longer awaited.
         gate.studentChose(u"/c/htdoc/8"_s, u"/c/htdoc/3"_s);
-        gate.arrived(u"/c/htdoc/7"_s);
-        QCOMPARE(gate.ask(false, false), Verdict::Leaving);
-        gate.arrived(u"/c/htdoc/8"_s);
+        QCOMPARE(gate.ask(u"/c/htdoc/7"_s, false, false), Verdict::Leaving);
+        QVERIFY(gate.leaving());
+        QCOMPARE(gate.ask(u"/c/htdoc/8"_s, false, false), Verdict::Shown);
         QVERIFY(!gate.leaving());
-        QCOMPARE(gate.left(), DialogGate::PerDocument);
+        QCOMPARE(gate.left(), DialogGate::PerDocument - 1);
     }
 
     void boxes_theDocumentShownChosenAgain_hasItsOwnOnceItsLoadStarts()
     {
         DialogGate gate;
         gate.studentChose(u"/c/htdoc/5"_s, u"/c/htdoc/4"_s);
-        gate.arrived(u"/c/htdoc/5"_s);
         for (int i = 0; i < DialogGate::PerDocument; ++i)
-            QCOMPARE(gate.ask(false, false), Verdict::Shown);
-        // Its address does not change: nothing arrives.
+            QCOMPARE(gate.ask(u"/c/htdoc/5"_s, false, false), Verdict::Shown);
+        // The view holds a document at the chosen path already: only the start of the load tells.
         gate.studentChose(u"/c/htdoc/5"_s, u"/c/htdoc/5"_s);
-        QCOMPARE(gate.ask(false, false), Verdict::Leaving);
+        QCOMPARE(gate.ask(u"/c/htdoc/5"_s, false, false), Verdict::Leaving);
         gate.loadStarted();
         QCOMPARE(gate.left(), DialogGate::PerDocument);
-        QCOMPARE(gate.ask(false, false), Verdict::Shown);
+        QCOMPARE(gate.ask(u"/c/htdoc/5"_s, false, false), Verdict::Shown);
     }
 
     void boxes_noneBehindAModalWindow_orWhileOneIsOpen_andThoseAreNotCounted()
     {
         DialogGate gate;
-        QCOMPARE(gate.ask(true, false), Verdict::Blocked);
-        QCOMPARE(gate.ask(false, true), Verdict::Busy);
+        QCOMPARE(gate.ask(u"/c/htdoc/5"_s, true, false), Verdict::Blocked);
+        QCOMPARE(gate.ask(u"/c/htdoc/5"_s, false, true), Verdict::Busy);
         QCOMPARE(gate.left(), DialogGate::PerDocument);
     }
 
