@@ -650,8 +650,9 @@ private:
         const QString htdoc = m_content.filePath(QStringLiteral("htdoc/"));
         if (!QDir().mkpath(htdoc))
             return false;
+        // Copies: the program shows no page that lies outside its content folder.
         for (const QString &name : sample.entryList(QDir::Files)) {
-            if (!QFile::link(sample.filePath(name), htdoc + name))
+            if (!QFile::copy(sample.filePath(name), htdoc + name))
                 return false;
         }
         QFile sampleTest(sample.filePath(QStringLiteral("128")));
@@ -734,11 +735,28 @@ private slots:
         for (auto it = counts.begin(); it != counts.end(); ++it)
             std::printf("soak:   %5d × %s\n", it.value(), qPrintable(it.key()));
         std::fflush(stdout);
+        // No page has a box to show once the student is done: one that shows all the same would hold
+        // this wait for ever under it, so it is noted and closed here.
+        QStringList lateBoxes;
+        QTimer lateBoxWatch;
+        lateBoxWatch.setInterval(50);
+        connect(&lateBoxWatch, &QTimer::timeout, [&lateBoxes] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (!isPageBox(window))
+                    continue;
+                auto *box = qobject_cast<QMessageBox *>(window);
+                lateBoxes << (box ? box->text() : qobject_cast<QInputDialog *>(window)->labelText());
+                static_cast<QDialog *>(window)->reject();
+            }
+        });
+        lateBoxWatch.start();
         QTest::qWait(2000);
+        lateBoxWatch.stop();
         const Footprint end = footprint();
         std::printf("soak: start %s\nsoak: end   %s\n", qPrintable(describe(start)), qPrintable(describe(end)));
         std::fflush(stdout);
         QVERIFY2(student.faults().isEmpty(), qPrintable(student.faults().join(QLatin1Char('\n'))));
+        QVERIFY2(lateBoxes.isEmpty(), qPrintable(QStringLiteral("a page's box after the end: ") + lateBoxes.join(QLatin1Char('|'))));
 
         QVERIFY2(student.answered(), "the program did not answer F1 after the soak");
 
