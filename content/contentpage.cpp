@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -32,9 +33,11 @@ void closeOpenBox()
         openBox->reject();
 }
 
+// A document's path as the engine gives it back, whatever the program asked for: absolute, with no
+// "." or ".." steps ("file:htdoc/1" comes back as "file:///htdoc/1").
 QString pathOf(const QUrl &url)
 {
-    return url.path(QUrl::FullyDecoded);
+    return QDir::cleanPath(QLatin1Char('/') + url.path(QUrl::FullyDecoded));
 }
 
 // What the engine asks through confirm() when the page being left has an unload handler that
@@ -261,9 +264,19 @@ bool ContentPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
 {
     switch (PageAccess::destination(url)) {
     case PageAccess::Destination::View:
+        if (!isMainFrame)
+            return true;
         // A link the student follows opens a document of the student's choice.
-        if (isMainFrame && type == NavigationTypeLinkClicked && takeGesture())
+        if (type == NavigationTypeLinkClicked && takeGesture()) {
             leave(url);
+            return true;
+        }
+        // Until the document the student chose has come, the page being left goes nowhere by itself:
+        // its navigation could overtake the student's choice.
+        if (type != NavigationTypeTyped && m_gate.awaits(heldPath()) && pathOf(url) != m_gate.chosen()) {
+            qCInfo(pageNavigation) << "refused while the student's choice comes:" << url.toString();
+            return false;
+        }
         return true;
     case PageAccess::Destination::Browser:
         if (isMainFrame && takeGesture())

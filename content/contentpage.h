@@ -13,8 +13,9 @@ class QWebEngineView;
 
 // The page of a view that shows the content. What a page may do stops at the textbook's edge and
 // at the student's choice:
-// - it navigates only to the content and to inline documents; a web or mail address goes to the
-//   desktop's browser or mail program, and only on a click (or key) of the student's in the page;
+// - it navigates only to the content and to inline documents, and not by itself while a document
+//   the student chose is coming in; a web or mail address goes to the desktop's browser or mail
+//   program, and only on a click (or key) of the student's in the page;
 // - it may show a few boxes (DialogGate), which leave the program's windows answering; the
 //   student's choice of another page, another window in front, or the view going out of sight ends
 //   a box at once, and a page's unload handler never keeps the student on it;

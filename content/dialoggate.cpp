@@ -2,7 +2,7 @@
 
 DialogGate::Verdict DialogGate::ask(const QString &held, bool blocked, bool busy)
 {
-    if (leaving() && !m_chosenAgain && held == m_chosen)
+    if (leaving() && !awaits(held))
         renew();
     if (leaving())
         return Verdict::Leaving;

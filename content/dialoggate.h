@@ -32,6 +32,10 @@ public:
 
     int left() const { return m_left; }
     bool leaving() const { return !m_chosen.isEmpty(); }
+    // Whether the document the student chose is still to come, the view holding the one at `held`.
+    bool awaits(const QString &held) const { return leaving() && (m_chosenAgain || held != m_chosen); }
+    // The path of the document the student chose last.
+    QString chosen() const { return m_chosen; }
 
 private:
     void renew();

@@ -108,10 +108,13 @@ private slots:
         QCOMPARE(gate.ask(u"/c/htdoc/3"_s, false, false), Verdict::Leaving);
         gate.loadStarted();
         QCOMPARE(gate.ask(u"/c/htdoc/3"_s, false, false), Verdict::Leaving);
+        QVERIFY(gate.awaits(u"/c/htdoc/3"_s));
         // A choice overtaken by the next: the first one's document is no longer awaited.
         gate.studentChose(u"/c/htdoc/8"_s, u"/c/htdoc/3"_s);
         QCOMPARE(gate.ask(u"/c/htdoc/7"_s, false, false), Verdict::Leaving);
-        QVERIFY(gate.leaving());
+        QVERIFY(gate.awaits(u"/c/htdoc/7"_s));
+        QCOMPARE(gate.chosen(), u"/c/htdoc/8"_s);
+        QVERIFY(!gate.awaits(u"/c/htdoc/8"_s));
         QCOMPARE(gate.ask(u"/c/htdoc/8"_s, false, false), Verdict::Shown);
         QVERIFY(!gate.leaving());
         QCOMPARE(gate.left(), DialogGate::PerDocument - 1);
@@ -126,7 +129,9 @@ private slots:
         // The view holds a document at the chosen path already: only the start of the load tells.
         gate.studentChose(u"/c/htdoc/5"_s, u"/c/htdoc/5"_s);
         QCOMPARE(gate.ask(u"/c/htdoc/5"_s, false, false), Verdict::Leaving);
+        QVERIFY(gate.awaits(u"/c/htdoc/5"_s));
         gate.loadStarted();
+        QVERIFY(!gate.awaits(u"/c/htdoc/5"_s));
         QCOMPARE(gate.left(), DialogGate::PerDocument);
         QCOMPARE(gate.ask(u"/c/htdoc/5"_s, false, false), Verdict::Shown);
     }
