@@ -136,13 +136,15 @@ private:
         const int entry = ++m_entry;
         if (!writeFile(htdoc(QString::number(entry + 1)), markup))
             return -1;
+        const qsizetype before = logged.size();
         if (!clickEntry(entry)) {
             qWarning("the click on entry %d was not made", entry);
             return -1;
         }
         if (!showsEntry(entry)) {
-            qWarning("entry %d did not come: the view shows %s, %s", entry, qPrintable(view()->url().toString()),
-                     view()->page()->isLoading() ? "loading" : "loaded");
+            qWarning("entry %d did not come: the view shows %s, %s; the program's page log since the click, at most its last 40 lines:\n%s", entry,
+                     qPrintable(view()->url().toString()), view()->page()->isLoading() ? "loading" : "loaded",
+                     qPrintable(logged.mid(qMax(before, logged.size() - 40)).join(QLatin1Char('\n'))));
             return -1;
         }
         return entry;
