@@ -438,6 +438,16 @@ inline bool clickCloseBox(QWidget *window)
     return moved && clicked;
 }
 
+// What a box or window says: a box's text, a prompt's label, or else the window's name.
+inline QString whatItSays(QWidget *window)
+{
+    if (auto *box = qobject_cast<QMessageBox *>(window))
+        return box->text();
+    if (auto *prompt = qobject_cast<QInputDialog *>(window))
+        return prompt->labelText();
+    return window->objectName();
+}
+
 // Answers the program's boxes and modal windows as a student does on a desktop with a window
 // manager: each one, once it has come up and taken the focus, is looked at by `inspect` and then
 // dismissed through the X server the chosen way. One at a time: the next is answered once the last
@@ -469,15 +479,6 @@ private:
         auto *dialog = qobject_cast<QDialog *>(window);
         return dialog && (dialog->windowModality() != Qt::NonModal || qobject_cast<QMessageBox *>(dialog)
                           || qobject_cast<QInputDialog *>(dialog));
-    }
-
-    static QString whatItSays(QWidget *window)
-    {
-        if (auto *box = qobject_cast<QMessageBox *>(window))
-            return box->text();
-        if (auto *prompt = qobject_cast<QInputDialog *>(window))
-            return prompt->labelText();
-        return window->objectName();
     }
 
     void look()

@@ -460,10 +460,7 @@ private slots:
         TestSupport::StudentAnswers student(TestSupport::Dismiss::Button);
         QVERIFY(showInNextEntry(page(QStringLiteral("Без конца"), QStringLiteral("<script>setTimeout(() => { for (;;) alert('Снова'); }, 0);</script>"))) > 0);
         QTRY_COMPARE_WITH_TIMEOUT(student.answered(), ContentPage::DialogsPerDocument, 30000);
-        const int next = ++m_entry;
-        QVERIFY(writeFile(htdoc(QString::number(next + 1)), page(QStringLiteral("Дальше"), {})));
-        QVERIFY(clickEntry(next));
-        QVERIFY2(showsEntry(next), qPrintable(view()->url().toString()));
+        QVERIFY(showInNextEntry(page(QStringLiteral("Дальше"), {})) > 0);
         QCOMPARE(view()->title(), QStringLiteral("Дальше"));
         QTest::qWait(1000);
         QCOMPARE(student.seen(), ContentPage::DialogsPerDocument);

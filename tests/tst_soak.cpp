@@ -744,8 +744,7 @@ private slots:
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 if (!isPageBox(window))
                     continue;
-                auto *box = qobject_cast<QMessageBox *>(window);
-                lateBoxes << (box ? box->text() : qobject_cast<QInputDialog *>(window)->labelText());
+                lateBoxes << TestSupport::whatItSays(window);
                 static_cast<QDialog *>(window)->reject();
             }
         });
