@@ -95,7 +95,11 @@ ContentPage::ContentPage(QWebEngineView *view)
         m_loading = true;
         m_gate.loadStarted();
     });
-    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_loading = false; });
+    connect(this, &QWebEnginePage::loadFinished, this, [this] {
+        m_loading = false;
+        m_gate.noteHeld(heldPath());
+        takeUpLostChoice();
+    });
     connect(this, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
         if (!visible && openBoxPage == this)
             closeOpenBox();
@@ -120,8 +124,22 @@ ContentPage::ContentPage(QWebEngineView *view)
 void ContentPage::leave(const QUrl &url)
 {
     ++m_choices;
+    m_chosenUrl = url;
     m_gate.studentChose(pathOf(url), heldPath());
     closeOpenBox();
+}
+
+// On a busy machine a navigation of the page being left, committing as the student chooses, can end
+// the student's navigation before it has come; the view then rests on the old page. The choice is
+// taken up once more: the old page goes nowhere by itself while it comes. Only once, as a document
+// that never comes in (a download, an empty answer) ends its own load the same way.
+void ContentPage::takeUpLostChoice()
+{
+    if (!m_gate.awaits(heldPath()) || m_chosenAgainAt == m_choices)
+        return;
+    m_chosenAgainAt = m_choices;
+    qCInfo(pageNavigation) << "the student's choice did not come; taken up again:" << m_chosenUrl.toString();
+    load(m_chosenUrl);
 }
 
 void ContentPage::triggerAction(WebAction action, bool checked)
@@ -263,9 +281,12 @@ bool ContentPage::javaScriptPrompt(const QUrl &, const QString &msg, const QStri
 bool ContentPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     switch (PageAccess::destination(url)) {
-    case PageAccess::Destination::View:
+    case PageAccess::Destination::View: {
         if (!isMainFrame)
             return true;
+        // The document asking is the one the view holds.
+        const QString held = heldPath();
+        m_gate.noteHeld(held);
         // A link the student follows opens a document of the student's choice.
         if (type == NavigationTypeLinkClicked && takeGesture()) {
             leave(url);
@@ -273,11 +294,12 @@ bool ContentPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
         }
         // Until the document the student chose has come, the page being left goes nowhere by itself:
         // its navigation could overtake the student's choice.
-        if (type != NavigationTypeTyped && m_gate.awaits(heldPath()) && pathOf(url) != m_gate.chosen()) {
+        if (type != NavigationTypeTyped && m_gate.awaits(held) && pathOf(url) != m_gate.chosen()) {
             qCInfo(pageNavigation) << "refused while the student's choice comes:" << url.toString();
             return false;
         }
         return true;
+    }
     case PageAccess::Destination::Browser:
         if (isMainFrame && takeGesture())
             handOver(url);

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QUrl>
 #include <QWebEnginePage>
 
 class QDialog;
@@ -32,7 +33,8 @@ public:
 
     // The student chose the document at `url` for this view. A box open anywhere in the program goes
     // at once: it holds the engine, and with it every view's loads. This page shows no more boxes
-    // until the chosen document has come.
+    // until the chosen document has come. Should a navigation of the page being left end the
+    // student's before it has come, the choice is taken up once more.
     void leave(const QUrl &url);
 
     static constexpr int DialogsPerDocument = DialogGate::PerDocument;
@@ -57,11 +59,14 @@ private:
     bool takeGesture();
     void refuseWindow(QWebEngineNewWindowRequest &request);
     void showEnded(RenderProcessTerminationStatus status, int exitCode);
+    void takeUpLostChoice();
 
     QWebEngineView *m_view;
     DialogGate m_gate;
     StudentGesture m_gesture;
     QElapsedTimer m_clock;
     int m_choices = 0; // the student's choices of a document so far
+    QUrl m_chosenUrl; // the last of them
+    int m_chosenAgainAt = 0; // the choice last taken up again
     bool m_loading = false;
 };

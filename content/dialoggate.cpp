@@ -2,8 +2,7 @@
 
 DialogGate::Verdict DialogGate::ask(const QString &held, bool blocked, bool busy)
 {
-    if (leaving() && !awaits(held))
-        renew();
+    noteHeld(held);
     if (leaving())
         return Verdict::Leaving;
     if (blocked)
@@ -20,6 +19,12 @@ void DialogGate::studentChose(const QString &path, const QString &held)
 {
     m_chosen = path;
     m_chosenAgain = path == held;
+}
+
+void DialogGate::noteHeld(const QString &held)
+{
+    if (leaving() && !awaits(held))
+        renew();
 }
 
 void DialogGate::loadStarted()

@@ -26,6 +26,9 @@ public:
     // a click on a link) while the one at `held` was in it. Once the view holds the chosen document
     // it has boxes of its own.
     void studentChose(const QString &path, const QString &held);
+    // The view holds the document at `held` now. Once that is the one the student chose, the choice
+    // has come: the documents its scripts go on to share its boxes, asked for or not.
+    void noteHeld(const QString &held);
     // A load has started in the view. The document shown chosen once more changes no address: the
     // start of its load is all that tells of it.
     void loadStarted();

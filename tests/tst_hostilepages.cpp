@@ -605,6 +605,21 @@ private slots:
         QCOMPARE(opened(), QString());
     }
 
+    // A page that sends the student on by itself, before it has asked for anything, leaves the pages
+    // it goes to their boxes and their own way on.
+    void pageGoingOnByItself_leavesThePagesItGoesToTheirBoxes()
+    {
+        QVERIFY(writeFile(htdoc(QStringLiteral("on1")),
+                          page(QStringLiteral("Первая"), QStringLiteral("<script>alert('Первая'); location = 'on2';</script>"))));
+        QVERIFY(writeFile(htdoc(QStringLiteral("on2")), page(QStringLiteral("Вторая"), QStringLiteral("<script>alert('Вторая');</script>"))));
+        TestSupport::StudentAnswers student(TestSupport::Dismiss::Button);
+        QVERIFY(writeFile(htdoc(QString::number(++m_entry + 1)), page(QStringLiteral("Дальше"), QStringLiteral("<script>location = 'on1';</script>"))));
+        QVERIFY(clickEntry(m_entry));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 2, 20000);
+        QCOMPARE(student.said(), (QStringList{QStringLiteral("Первая"), QStringLiteral("Вторая")}));
+        QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("Вторая"), 10000);
+    }
+
     // A shortcut typed into a page's box runs once the box has gone: the user guide it opens
     // follows its links, which a box still waiting would hold.
     void shortcutInAPagesBox_opensTheGuide_whoseLinksLoad()

@@ -120,6 +120,22 @@ private slots:
         QCOMPARE(gate.left(), DialogGate::PerDocument - 1);
     }
 
+    // The chosen document came and went on by itself before it asked for a box: the document it went
+    // to is not awaited, and shares its boxes.
+    void boxes_theChosenDocumentHeldOnce_hasCome()
+    {
+        DialogGate gate;
+        gate.studentChose(u"/c/htdoc/5"_s, u"/c/htdoc/4"_s);
+        QVERIFY(gate.awaits(u"/c/htdoc/4"_s));
+        gate.noteHeld(u"/c/htdoc/4"_s);
+        QVERIFY(gate.leaving());
+        gate.noteHeld(u"/c/htdoc/5"_s);
+        QVERIFY(!gate.leaving());
+        QVERIFY(!gate.awaits(u"/c/htdoc/6"_s));
+        QCOMPARE(gate.ask(u"/c/htdoc/6"_s, false, false), Verdict::Shown);
+        QCOMPARE(gate.left(), DialogGate::PerDocument - 1);
+    }
+
     void boxes_theDocumentShownChosenAgain_hasItsOwnOnceItsLoadStarts()
     {
         DialogGate gate;
