@@ -4,11 +4,18 @@
 # PulseAudio server whose only sink is a null sink.
 work=$(mktemp -d)
 pids=()
+# A calling script that sets session_logs to a folder finds the servers' logs there after a run
+# that failed (a test stalled on the sound server, say); otherwise they go with the session.
 cleanup() {
+  local status=$?
   [ -n "${PULSE_SERVER_STARTED:-}" ] && pulseaudio --kill >/dev/null 2>&1 || true
   [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  if [ "$status" != 0 ] && [ -n "${session_logs:-}" ]; then
+    rm -rf "$session_logs" && mkdir -p "$session_logs" && cp "$work"/*.log "$session_logs"/ 2>/dev/null &&
+      echo "The session's server logs: $session_logs" >&2
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -52,8 +59,9 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 eval "$(dbus-launch --sh-syntax)"
 export HOME="$work/home"
 mkdir -p "$HOME"
-pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
-  --load="module-null-sink sink_name=null" --load=module-native-protocol-unix >"$work/pulse.log" 2>&1
+# Once it runs as a daemon the server logs to syslog, which a container may not have.
+pulseaudio --daemonize=yes --exit-idle-time=-1 -n --log-target="file:$work/pulse.log" --log-level=info --log-time=1 \
+  --load="module-null-sink sink_name=null" --load=module-native-protocol-unix >>"$work/pulse.log" 2>&1
 PULSE_SERVER_STARTED=1
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
 

@@ -62,6 +62,7 @@ if ! $chosen || ctest --test-dir "$root/build" -N "$@" | grep -q ' fuzz_'; then
   bash "$root/fuzz/build.sh"
 fi
 
+session_logs="$root/build/session-logs"
 . "$root/scripts/session.sh"
 status=0
 ctest --test-dir "$root/build" --output-on-failure --timeout 300 "$@" || status=$?
