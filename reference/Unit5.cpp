@@ -41,6 +41,15 @@ void TForm5::FormActivate()
     WebBrowser1->resize(737, WebBrowser1->height());
 }
 
+// Each opening starts with the keyboard on «Ок», as the first one does, wherever it was left: the
+// view can also take the window's focus by itself while the window is hidden (seen after a reload
+// of its page), and Enter would then go to the page instead of closing the window.
+void TForm5::showEvent(QShowEvent *event)
+{
+    Dialog::showEvent(event);
+    Button1->setFocus();
+}
+
 void TForm5::Button1Click()
 {
     close();

@@ -23,6 +23,7 @@ public:
 
 protected:
     void FormActivate() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void Button1Click();

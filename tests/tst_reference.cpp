@@ -147,6 +147,28 @@ private slots:
         QVERIFY(TestSupport::waitForFocus(Form1));
     }
 
+    // The student leaves the keyboard in the guide's page and closes it; the next opening has it on
+    // «Ок» again, so Enter closes the guide.
+    void guide_opensWithTheKeyboardOnOk_whereverItWasLeft()
+    {
+        TestSupport::activate(Form1);
+        {
+            StudentAnswers student(Dismiss::Escape, [&](QWidget *) {
+                QVERIFY(TestSupport::click(Form5->WebBrowser1, {300, 200}));
+                QTRY_VERIFY_WITH_TIMEOUT(Form5->WebBrowser1->isAncestorOf(QApplication::focusWidget()), 10000);
+            });
+            QVERIFY(pressKey(QStringLiteral("F1")));
+            QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
+        }
+        QVERIFY(TestSupport::waitForFocus(Form1));
+        QWidget *focus = nullptr;
+        StudentAnswers student(Dismiss::Enter, [&](QWidget *) { focus = QApplication::focusWidget(); });
+        QVERIFY(pressKey(QStringLiteral("F1")));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
+        QCOMPARE(focus, static_cast<QWidget *>(Form5->Button1));
+        QVERIFY(!Form5->isVisible());
+    }
+
     void guidePage_hasNoLinkAwayFromItself()
     {
         const QVariant away = evaluate(Form5->WebBrowser1, QStringLiteral(
