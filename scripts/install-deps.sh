@@ -29,6 +29,8 @@ if [ "${1:-}" = "--tests" ]; then
     at-spi2-core python3-pyatspi
     # xprop sets Xft.dpi on the display of a desktop at 192 dpi
     x11-utils
+    # ip gives the hostile-page tests' network of their own an interface with a route
+    iproute2
     # the Debian package and the desktop entry: building (dpkg-shlibdeps, file), checking,
     # starting the program from its entry as a desktop does (gio launch)
     dpkg-dev file desktop-file-utils appstream libglib2.0-bin

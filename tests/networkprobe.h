@@ -28,9 +28,11 @@ namespace TestSupport {
 // in the process, by the web engine too, is asked of NetworkProbe's name server and of nothing
 // else. The X server and the sound server are reached through files, which the new namespace still
 // sees. Runs before any thread starts (as root); returns why it could not, or an empty string.
+// The network is left only once the resolver's file is in place: a step that fails before then
+// leaves the process on the machine's own network, where the listeners on the loopback still hear.
 inline QString isolateNetwork()
 {
-    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0)
+    if (::unshare(CLONE_NEWNS) != 0)
         return QStringLiteral("unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return QStringLiteral("private mounts: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -46,6 +48,8 @@ inline QString isolateNetwork()
     ::unlink(resolver);
     if (!bound)
         return QStringLiteral("binding the resolver file: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::unshare(CLONE_NEWNET) != 0)
+        return QStringLiteral("unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     const int control = ::socket(AF_INET, SOCK_DGRAM, 0);
     ifreq loopback{};
     std::strncpy(loopback.ifr_name, "lo", IFNAMSIZ - 1);
