@@ -32,14 +32,17 @@ namespace TestSupport {
 // leaves the process on the machine's own network, where the listeners on the loopback still hear.
 inline QString isolateNetwork()
 {
+    const auto failed = [](const char *step) {
+        return QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(errno)));
+    };
     if (::unshare(CLONE_NEWNS) != 0)
-        return QStringLiteral("unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return failed("mount namespace");
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return QStringLiteral("private mounts: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return failed("private mounts");
     char resolver[] = "/tmp/veloris-resolv-XXXXXX";
     const int fd = ::mkstemp(resolver);
     if (fd < 0)
-        return QStringLiteral("resolver file: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return failed("resolver file");
     const char text[] = "nameserver 127.0.0.1\noptions attempts:1 timeout:1\n";
     const bool written = ::write(fd, text, sizeof text - 1) == ssize_t(sizeof text - 1);
     ::close(fd);
@@ -47,9 +50,9 @@ inline QString isolateNetwork()
     // The mount holds the file's contents; the name may go.
     ::unlink(resolver);
     if (!bound)
-        return QStringLiteral("binding the resolver file: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return failed("binding the resolver file");
     if (::unshare(CLONE_NEWNET) != 0)
-        return QStringLiteral("unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return failed("network namespace");
     const int control = ::socket(AF_INET, SOCK_DGRAM, 0);
     ifreq loopback{};
     std::strncpy(loopback.ifr_name, "lo", IFNAMSIZ - 1);
@@ -59,7 +62,7 @@ inline QString isolateNetwork()
     if (control >= 0)
         ::close(control);
     if (!up)
-        return QStringLiteral("loopback: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return failed("loopback");
     // An interface with an address and a default route, as a machine on a network has: without
     // one the engine takes itself for offline, and its WebRTC tries nothing at all.
     const int routed = std::system("ip link add veloris0 type veth peer name veloris1"
