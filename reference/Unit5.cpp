@@ -8,6 +8,7 @@
 #include "content/pagescheme.h"
 
 #include <QPushButton>
+#include <QShowEvent>
 #include <QWebEngineView>
 
 TForm5 *Form5 = nullptr;
@@ -43,11 +44,13 @@ void TForm5::FormActivate()
 
 // Each opening starts with the keyboard on «Ок», as the first one does, wherever it was left: the
 // view can also take the window's focus by itself while the window is hidden (seen after a reload
-// of its page), and Enter would then go to the page instead of closing the window.
+// of its page), and Enter would then go to the page instead of closing the window. A window brought
+// back from the taskbar is no new opening: the keyboard stays where the student left it.
 void TForm5::showEvent(QShowEvent *event)
 {
     Dialog::showEvent(event);
-    Button1->setFocus();
+    if (!event->spontaneous())
+        Button1->setFocus();
 }
 
 void TForm5::Button1Click()

@@ -148,7 +148,8 @@ private slots:
     }
 
     // The student leaves the keyboard in the guide's page and closes it; the next opening has it on
-    // «Ок» again, so Enter closes the guide.
+    // «Ок» again, so Enter closes the guide. Brought back from the taskbar, the guide keeps the
+    // keyboard where the student left it.
     void guide_opensWithTheKeyboardOnOk_whereverItWasLeft()
     {
         TestSupport::activate(Form1);
@@ -156,6 +157,16 @@ private slots:
             StudentAnswers student(Dismiss::Escape, [&](QWidget *) {
                 QVERIFY(TestSupport::click(Form5->WebBrowser1, {300, 200}));
                 QTRY_VERIFY_WITH_TIMEOUT(Form5->WebBrowser1->isAncestorOf(QApplication::focusWidget()), 10000);
+                const QString guide = QString::number(Form5->winId());
+                bool ok = false;
+                TestSupport::xdotool({QStringLiteral("windowminimize"), guide}, &ok);
+                QVERIFY(ok);
+                QTRY_VERIFY_WITH_TIMEOUT(Form5->isMinimized(), 10000);
+                TestSupport::xdotool({QStringLiteral("windowactivate"), guide}, &ok);
+                QVERIFY(ok);
+                QTRY_VERIFY_WITH_TIMEOUT(!Form5->isMinimized(), 10000);
+                QVERIFY(TestSupport::waitForFocus(Form5));
+                QVERIFY(Form5->WebBrowser1->isAncestorOf(QApplication::focusWidget()));
             });
             QVERIFY(pressKey(QStringLiteral("F1")));
             QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
