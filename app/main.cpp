@@ -1,14 +1,18 @@
 #include "app/Unit1.h"
 #include "app/application.h"
 #include "app/windowset.h"
+#include "music/processend.h"
 
 int main(int argc, char *argv[])
 {
     Application::prepare(argc, argv);
-    Application app(argc, argv);
-    WindowSet::create();
-    Form1->show();
-    const int exitCode = Application::exec();
-    WindowSet::destroy();
-    return exitCode;
+    int exitCode = 0;
+    {
+        Application app(argc, argv);
+        WindowSet::create();
+        Form1->show();
+        exitCode = Application::exec();
+        WindowSet::destroy();
+    }
+    endProcess(exitCode);
 }

@@ -3,6 +3,7 @@
 // Helpers shared by the tests that drive real windows.
 
 #include "app/application.h"
+#include "music/processend.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -341,17 +342,22 @@ inline void useDesktop()
 // variable added after that (the test library's own as it starts, a test's in its constructor)
 // may move the environment away under them and crash one. So both come before the application.
 template<typename TestClass>
-int runGuiTest(int argc, char **argv)
+[[noreturn]] void runGuiTest(int argc, char **argv)
 {
     // The test library reads its own options; the application object is given the engine's too.
     int appArgc = argc;
     char **appArgv = argv;
     Application::prepare(appArgc, appArgv);
     qputenv("QT_QTESTLIB_RUNNING", "1");
-    TestClass test;
-    Application app(appArgc, appArgv);
-    QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));
-    return QTest::qExec(&test, argc, argv);
+    int failures = 0;
+    {
+        TestClass test;
+        Application app(appArgc, appArgv);
+        QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));
+        failures = QTest::qExec(&test, argc, argv);
+    }
+    // Ends as the program does, for the same audio stack's sake: the window set plays melodies.
+    endProcess(failures);
 }
 
 } // namespace TestSupport
@@ -362,13 +368,13 @@ int runGuiTest(int argc, char **argv)
     int main(int argc, char *argv[])                                                              \
     {                                                                                             \
         TestSupport::useDesktop();                                                                \
-        return TestSupport::runGuiTest<TestClass>(argc, argv);                                                 \
+        TestSupport::runGuiTest<TestClass>(argc, argv);                                           \
     }
 
 #define VELORIS_GUI_TEST_MAIN(TestClass)                                                           \
     int main(int argc, char *argv[])                                                              \
     {                                                                                             \
-        return TestSupport::runGuiTest<TestClass>(argc, argv);                                                 \
+        TestSupport::runGuiTest<TestClass>(argc, argv);                                           \
     }
 
 #include <QDialogButtonBox>

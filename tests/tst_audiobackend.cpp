@@ -2,12 +2,14 @@
 // on their way through the pipe, and a player loaded, played, stopped and let go over and over, as
 // a student who keeps choosing melodies makes it, with every start heard and none locking up.
 
+#include "music/processend.h"
 #include "music/qtaudiobackend.h"
 #include "music/trackfeed.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMediaPlayer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -199,7 +201,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(backend.mediaPlayer()->playbackState(), QMediaPlayer::PlayingState, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(backend.mediaPlayer()->position() > 0, 5000);
     }
+
+    // The end of a process that used the audio stack: its exit code and what it wrote stay, and the
+    // libraries' exit-time teardown, where the sound server's connection could crash it, never runs.
+    void endProcess_keepsTheCodeAndTheOutput_andLeavesOutTheExitTimeTeardown_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("success") << 0;
+        QTest::newRow("failures") << 3;
+    }
+
+    void endProcess_keepsTheCodeAndTheOutput_andLeavesOutTheExitTimeTeardown()
+    {
+        QFETCH(int, exitCode);
+        QProcess probe;
+        probe.start(QStringLiteral(VELORIS_PROCESSEND_PROBE), {QString::number(exitCode)});
+        QVERIFY(probe.waitForFinished(10000));
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), exitCode);
+        QCOMPARE(probe.readAllStandardOutput(), QByteArray("written"));
+        QVERIFY(!probe.readAllStandardError().contains("torn down"));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestAudioBackend)
+// Ends as the program does, for the same audio stack's sake.
+int main(int argc, char *argv[])
+{
+    int failures = 0;
+    {
+        QCoreApplication app(argc, argv);
+        TestAudioBackend test;
+        failures = QTest::qExec(&test, argc, argv);
+    }
+    endProcess(failures);
+}
 #include "tst_audiobackend.moc"

@@ -727,7 +727,7 @@ int main(int argc, char *argv[])
     // Before any thread: the namespace is the whole process's only if taken alone.
     isolation = TestSupport::isolateNetwork();
     TestSupport::useDesktop();
-    return TestSupport::runGuiTest<TestHostilePages>(argc, argv);
+    TestSupport::runGuiTest<TestHostilePages>(argc, argv);
 }
 
 #include "tst_hostilepages.moc"

@@ -410,7 +410,7 @@ int main(int argc, char *argv[])
     const QByteArray display = qgetenv(scale() == 2 ? "VELORIS_HIDPI_DISPLAY" : "VELORIS_WM_DISPLAY");
     if (!display.isEmpty())
         qputenv("DISPLAY", display);
-    return TestSupport::runGuiTest<TestScreenshots>(argc, argv);
+    TestSupport::runGuiTest<TestScreenshots>(argc, argv);
 }
 
 #include "tst_screenshots.moc"
