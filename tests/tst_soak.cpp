@@ -50,6 +50,10 @@ constexpr int TickMs = 20;
 constexpr int StepPatienceMs = 15000;
 constexpr int FocusPatienceMs = 3000;
 constexpr int PointerPatienceMs = 8000;
+// Before leaving, the student waits for the page last chosen to come in and to have shown its boxes;
+// a page whose script never ends is left after this long.
+constexpr int SettlePatienceMs = 10000;
+constexpr int SettledMs = 500;
 // Generous sanity bounds on growth over the soak: a leak of a page, a window or a file per action
 // would pass them within a few hundred actions.
 constexpr qint64 PssGrowthBoundKiB = 256 * 1024;
@@ -282,8 +286,11 @@ private:
     void count(const QString &action)
     {
         ++m_counts[action];
-        if (m_trace)
+        if (m_trace) {
+            // At once: a soak that hangs keeps its trace up to the hang.
             std::printf("soak: %d %s\n", m_done, qPrintable(action));
+            std::fflush(stdout);
+        }
     }
 
     static void click(QPoint at)
@@ -536,7 +543,8 @@ private:
         pressKey(k);
     }
 
-    // Closes what is open, as the student does before leaving: boxes, modal windows, the test.
+    // Closes what is open, as the student does before leaving: boxes, modal windows, the test; then
+    // waits for the page last chosen to come in.
     void windDown()
     {
         if (openMenu()) {
@@ -544,8 +552,15 @@ private:
             return;
         }
         QWidget *window = front();
+        if (!m_windingDown.isValid())
+            m_windingDown.start();
+        if (window != Form1 || Form1->WebBrowser1->page()->isLoading())
+            m_settled.invalidate();
+        else if (!m_settled.isValid())
+            m_settled.start();
         if (window == Form1 && Form1->isActiveWindow()) {
-            ping();
+            if ((m_settled.isValid() && m_settled.elapsed() >= SettledMs) || m_windingDown.elapsed() >= SettlePatienceMs)
+                ping();
             return;
         }
         if (!window->isActiveWindow()) {
@@ -576,6 +591,7 @@ private:
     void ping()
     {
         m_pinged = true;
+        m_waiting.restart();
         pressKey(QStringLiteral("F1"));
         plan(QStringLiteral("the guide by F1"), [] { return Form5->isVisible() && Form5->isActiveWindow(); },
              [] { click(centre(Form5->Button1)); });
@@ -583,15 +599,23 @@ private:
              [this] { m_answered = true; finish(); });
     }
 
+    // A modal window still open, or yet to come, once the student is done would hold the test's wait
+    // under it for ever: it is closed, and the faults say what went wrong.
     void finish()
     {
         m_finished = true;
         m_timer.stop();
+        connect(&m_leftOpen, &QTimer::timeout, [] {
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                modal->reject();
+        });
+        m_leftOpen.start(TickMs);
     }
 
     QRandomGenerator m_random;
     const int m_actions;
     QTimer m_timer;
+    QTimer m_leftOpen;
     std::deque<Step> m_plan;
     QElapsedTimer m_waiting;
     const bool m_trace = qEnvironmentVariableIsSet("SOAK_TRACE");
@@ -600,6 +624,8 @@ private:
     bool m_pinged = false;
     bool m_answered = false;
     QElapsedTimer m_inactive;
+    QElapsedTimer m_windingDown;
+    QElapsedTimer m_settled; // since the main window's page came in, with no box in front
     bool m_warmedUp = false;
     int m_done = 0;
     QStringList m_faults;
