@@ -72,16 +72,21 @@ if [ "$sanitize" != 0 ]; then
   # not reported; recording two frames per allocation (the allocator and its caller) keeps those
   # lines from matching an allocation of ours that a library merely called (raise
   # malloc_context_size to read deeper stacks). Chromium inside the web engine frees objects
-  # through a base class of another size, which the new/delete size check would stop at.
-  export ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2:new_delete_type_mismatch=0:check_initialization_order=1
+  # through a base class of another size, which the new/delete size check would stop at. The
+  # runtime's __tls_get_addr interceptor (GCC 12) takes a thread's block of dynamic TLS that happens
+  # to start 16 bytes into a page for an old glibc's, and reads a bogus range from the two words
+  # before it: LeakSanitizer's tracer then crashed in about one program exit in thirty. Without
+  # the interceptor those blocks, reached from the thread's own TLS, are scanned as the heap
+  # chunks they are.
+  export ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2:new_delete_type_mismatch=0:check_initialization_order=1:intercept_tls_get_addr=0
   export UBSAN_OPTIONS=print_stacktrace=1
   export LSAN_OPTIONS="suppressions=$root/sanitize/lsan.supp"
   if ! ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 600 "$@"; then
-    # LeakSanitizer's own tracer, which stops the threads for the leak check at exit, now and then
-    # crashes (a known fault of the sanitizer runtime, google/sanitizers#1353): no finding about
-    # the program. It may crash in a test or in the program that a test starts, whose exit code
-    # the test then finds wrong. When every failed test met that crash and no sanitizer finding,
-    # the failed tests run once more.
+    # LeakSanitizer's own tracer, which stops the threads for the leak check at exit, may still
+    # crash for a cause other than the one switched off above: no finding about the program. It
+    # may crash in a test or in the program that a test starts, whose exit code the test then
+    # finds wrong. When every failed test met that crash and no sanitizer finding, the failed
+    # tests run once more.
     if python3 - "$root/build-sanitize/Testing/Temporary" <<'PY'; then
 import pathlib, re, sys
 folder = pathlib.Path(sys.argv[1])
