@@ -69,6 +69,19 @@ std::optional<Frame> frameAt(const QByteArray &bytes, qsizetype at)
     return frame;
 }
 
+// A frame at the given place that is one: bytes that only look like a header are not followed by
+// the next frame (unless the bytes end before it).
+std::optional<Frame> wholeFrameAt(const QByteArray &bytes, qsizetype at)
+{
+    const std::optional<Frame> frame = frameAt(bytes, at);
+    if (!frame)
+        return std::nullopt;
+    const qsizetype next = at + frame->length;
+    if (next + 4 <= bytes.size() && !frameAt(bytes, next))
+        return std::nullopt;
+    return frame;
+}
+
 // Bytes per millisecond from the VBR header that an encoder writes into the first frame, if any.
 std::optional<double> vbrRate(const QByteArray &bytes, qsizetype frameAt, const Frame &frame)
 {
@@ -105,12 +118,8 @@ std::optional<MpegTiming> MpegTiming::read(QIODevice &file)
     if (file.seek(start)) {
         const QByteArray head = file.read(searchBytes);
         for (qsizetype at = 0; at + 4 <= head.size() && !timing; ++at) {
-            const std::optional<Frame> frame = frameAt(head, at);
+            const std::optional<Frame> frame = wholeFrameAt(head, at);
             if (!frame)
-                continue;
-            // Bytes that only look like a header are not followed by the next frame.
-            const qsizetype next = at + frame->length;
-            if (next + 4 <= head.size() && !frameAt(head, next))
                 continue;
             const double rate = vbrRate(head, at, *frame).value_or(frame->kbps / 8.0);
             timing = MpegTiming(start + at, rate);
@@ -123,4 +132,22 @@ std::optional<MpegTiming> MpegTiming::read(QIODevice &file)
 qint64 MpegTiming::byteAt(qint64 ms) const
 {
     return m_audioStart + qint64(qMax<qint64>(ms, 0) * m_bytesPerMs);
+}
+
+qint64 MpegTiming::frameStart(QIODevice &file, qint64 ms) const
+{
+    const qint64 from = byteAt(ms);
+    const qint64 was = file.pos();
+    qint64 start = from;
+    if (file.seek(from)) {
+        const QByteArray bytes = file.read(searchBytes);
+        for (qsizetype at = 0; at + 4 <= bytes.size(); ++at) {
+            if (wholeFrameAt(bytes, at)) {
+                start = from + at;
+                break;
+            }
+        }
+    }
+    file.seek(was);
+    return start;
 }

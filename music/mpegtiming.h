@@ -17,9 +17,13 @@ public:
     // not start with an MPEG audio frame (after a tag).
     static std::optional<MpegTiming> read(QIODevice &file);
 
-    // The byte at which the frame playing at the given moment begins, or near it: the decoder finds
-    // the next frame by its header.
+    // The byte at which the frame playing at the given moment begins, or near it.
     qint64 byteAt(qint64 ms) const;
+    // Where the first whole frame at or after byteAt(ms) begins, read from the file, whose position
+    // stays where it was; byteAt(ms) when none is found near it. A track fed from there starts on a
+    // frame: the back end tells what a stream holds from its first bytes, and the middle of a frame
+    // can pass for something else (a "[" for a lyrics file, say), which it then never plays.
+    qint64 frameStart(QIODevice &file, qint64 ms) const;
 
 private:
     MpegTiming(qint64 audioStart, double bytesPerMs);

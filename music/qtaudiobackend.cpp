@@ -75,7 +75,7 @@ QString QtAudioBackend::start(qint64 fromMs)
     // read only then: a melody seldom needs it.
     const std::optional<MpegTiming> timing = fromMs > 0 ? MpegTiming::read(*m_file) : std::nullopt;
     m_startMs = timing ? fromMs : 0;
-    m_feed = std::make_unique<TrackFeed>(*m_file, timing ? timing->byteAt(fromMs) : 0);
+    m_feed = std::make_unique<TrackFeed>(*m_file, timing ? timing->frameStart(*m_file, fromMs) : 0);
     if (!m_feed->problem().isEmpty())
         return TrackFile::cannotPlay(m_path, m_feed->problem());
     m_linked = false;

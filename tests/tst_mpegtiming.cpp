@@ -4,6 +4,7 @@
 #include "music/mpegtiming.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -96,6 +97,60 @@ private slots:
         QBuffer buffer(&file);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         QVERIFY(!MpegTiming::read(buffer));
+    }
+
+    void frameStart_isTheFirstWholeFrameFromTheMoment_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<qint64>("byte");
+        QTest::newRow("on a frame") << frames(Mpeg1At128, 417, 60) << qint64(0) << qint64(0);
+        // 16000 is 154 bytes into frame 38, which begins at 15846.
+        QTest::newRow("inside a frame") << frames(Mpeg1At128, 417, 60) << qint64(1000) << qint64(39 * 417);
+        // Each frame holds, 100 bytes in, a header of a 208-byte frame that no frame follows.
+        QByteArray decoy = Mpeg1At128 + QByteArray(96, '\0') + QByteArray::fromHex("fffb5064");
+        decoy.append(417 - decoy.size(), '\0');
+        QTest::newRow("past bytes that only look like a header") << decoy.repeated(60) << qint64(1045) << qint64(41 * 417);
+        QTest::newRow("no frame near the moment") << frames(Mpeg1At128, 417) + QByteArray(20000, 'x') << qint64(1000)
+                                                  << qint64(16000);
+    }
+
+    void frameStart_isTheFirstWholeFrameFromTheMoment()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(qint64, ms);
+        QFETCH(qint64, byte);
+        QBuffer buffer(&file);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const std::optional<MpegTiming> timing = MpegTiming::read(buffer);
+        QVERIFY(timing);
+        buffer.seek(7);
+        QCOMPARE(timing->frameStart(buffer, ms), byte);
+        QCOMPARE(buffer.pos(), qint64(7));
+    }
+
+    // The melody that the player tests go on with after 4020 ms: there the estimate lands inside a
+    // frame on a "[", which the back end took for a lyrics file and never played.
+    void frameStart_inARealTrack_beginsWithAFrameHeader_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        for (qint64 ms : {0, 1000, 4020, 6500})
+            QTest::addRow("%lld ms", ms) << ms;
+    }
+
+    void frameStart_inARealTrack_beginsWithAFrameHeader()
+    {
+        QFETCH(qint64, ms);
+        QFile file(QStringLiteral(VELORIS_FIXTURES "/long.mp3"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::optional<MpegTiming> timing = MpegTiming::read(file);
+        QVERIFY(timing);
+        const qint64 start = timing->frameStart(file, ms);
+        QVERIFY(start >= timing->byteAt(ms) && start < timing->byteAt(ms) + 1441); // within the longest frame
+        QVERIFY(file.seek(start));
+        const QByteArray header = file.read(2);
+        QCOMPARE(quint8(header.at(0)), quint8(0xFF));
+        QCOMPARE(quint8(header.at(1)) & 0xE0, 0xE0);
     }
 };
 
