@@ -82,6 +82,16 @@ std::optional<Frame> wholeFrameAt(const QByteArray &bytes, qsizetype at)
     return frame;
 }
 
+// Where in the bytes the first whole frame begins.
+std::optional<qsizetype> firstWholeFrame(const QByteArray &bytes)
+{
+    for (qsizetype at = 0; at + 4 <= bytes.size(); ++at) {
+        if (wholeFrameAt(bytes, at))
+            return at;
+    }
+    return std::nullopt;
+}
+
 // Bytes per millisecond from the VBR header that an encoder writes into the first frame, if any.
 std::optional<double> vbrRate(const QByteArray &bytes, qsizetype frameAt, const Frame &frame)
 {
@@ -117,12 +127,9 @@ std::optional<MpegTiming> MpegTiming::read(QIODevice &file)
     std::optional<MpegTiming> timing;
     if (file.seek(start)) {
         const QByteArray head = file.read(searchBytes);
-        for (qsizetype at = 0; at + 4 <= head.size() && !timing; ++at) {
-            const std::optional<Frame> frame = wholeFrameAt(head, at);
-            if (!frame)
-                continue;
-            const double rate = vbrRate(head, at, *frame).value_or(frame->kbps / 8.0);
-            timing = MpegTiming(start + at, rate);
+        if (const std::optional<qsizetype> at = firstWholeFrame(head)) {
+            const Frame frame = *frameAt(head, *at);
+            timing = MpegTiming(start + *at, vbrRate(head, *at, frame).value_or(frame.kbps / 8.0));
         }
     }
     file.seek(was);
@@ -139,15 +146,8 @@ qint64 MpegTiming::frameStart(QIODevice &file, qint64 ms) const
     const qint64 from = byteAt(ms);
     const qint64 was = file.pos();
     qint64 start = from;
-    if (file.seek(from)) {
-        const QByteArray bytes = file.read(searchBytes);
-        for (qsizetype at = 0; at + 4 <= bytes.size(); ++at) {
-            if (wholeFrameAt(bytes, at)) {
-                start = from + at;
-                break;
-            }
-        }
-    }
+    if (file.seek(from))
+        start += firstWholeFrame(file.read(searchBytes)).value_or(0);
     file.seek(was);
     return start;
 }
