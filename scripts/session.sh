@@ -35,7 +35,9 @@ start_x() {
   echo "Xvfb :$1 did not start" >&2; return 1
 }
 
-plain=$(free_display 90)
+# VELORIS_FIRST_DISPLAY lets sessions started side by side on one machine look for free displays
+# in ranges of their own, so that two of them never pick the same number at the same moment.
+plain=$(free_display "${VELORIS_FIRST_DISPLAY:-90}")
 start_x "$plain"
 framed=$(free_display $((plain + 1)))
 start_x "$framed"
