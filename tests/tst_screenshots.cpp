@@ -270,11 +270,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Form3->RadioButton2->isChecked() && Form3->Button1->isEnabled(), 10000);
         take(Form3, QStringLiteral("3-test-question"));
 
-        // Through the rest of the test, always the second answer, as a student would click.
+        // Through the rest of the test, always the second answer, as a student would click. Every
+        // question shows whole, not only the first; the widest question and the widest answer so
+        // far are photographed too, so that the longest texts can be looked at.
+        qreal widestQuestion = 0;
+        qreal widestAnswer = 0;
         for (int question = 1; Form3->RadioButton2->isVisible() && question < 1000; ++question) {
             if (!Form3->RadioButton2->isChecked()) {
                 choose(Form3->RadioButton2);
                 QTRY_VERIFY_WITH_TIMEOUT(Form3->Button1->isEnabled(), 10000);
+            }
+            const QStringList faults = clippedTexts(Form3);
+            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("question %1: ").arg(question) + faults.join(QLatin1Char('\n'))));
+            const qreal questionWidth = QFontMetricsF(Form3->Label1->font()).horizontalAdvance(Form3->Label1->text());
+            qreal answerWidth = 0;
+            for (const QRadioButton *answer : {Form3->RadioButton1, Form3->RadioButton2, Form3->RadioButton3, Form3->RadioButton4})
+                answerWidth = qMax(answerWidth, QFontMetricsF(answer->font()).horizontalAdvance(answer->text()));
+            if (questionWidth > widestQuestion) {
+                widestQuestion = questionWidth;
+                take(Form3, QStringLiteral("3-test-widest-question"));
+            }
+            if (answerWidth > widestAnswer) {
+                widestAnswer = answerWidth;
+                take(Form3, QStringLiteral("3-test-widest-answer"));
             }
             const QString before = Form3->Label1->text();
             click(Form3->Button1);
