@@ -8,6 +8,7 @@
 #include "content/contentfiles.h"
 #include "content/contentpath.h"
 #include "content/pagescheme.h"
+#include "content/pagetools.h"
 #include "content/tableofcontents.h"
 #include "content/toctree.h"
 #include "music/qtaudiobackend.h"
@@ -111,6 +112,8 @@ TForm1::TForm1()
     WebBrowser1 = newContentView(panel);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(360, ControlTop, 713, ControlHeight);
+    // Ctrl+F from anywhere in the window; the zoom keys in the page, so the tree keeps its own.
+    PageTools::install(WebBrowser1, this, WebBrowser1);
 
     Button1 = new QPushButton(QStringLiteral("Войти"), panel);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -6,6 +6,7 @@
 #include "content/contentfiles.h"
 #include "content/contentpath.h"
 #include "content/pagescheme.h"
+#include "content/pagetools.h"
 
 #include <QPushButton>
 #include <QShowEvent>
@@ -26,6 +27,7 @@ TForm5::TForm5()
     WebBrowser1->setGeometry(0, -2, 713, 657);
     setTabOrder(Button1, WebBrowser1);
     WebBrowser1->setAccessibleName(QStringLiteral("Страница руководства"));
+    PageTools::install(WebBrowser1, this, this);
 
     connect(Button1, &QPushButton::clicked, this, ErrorReport::handler(this, &TForm5::Button1Click));
 }
