@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
+#include <QWebEngineFindTextResult>
 #include <QTreeWidget>
 #include <QWebEngineView>
 
@@ -139,9 +140,10 @@ void findInPage(QWebEngineView *view, QWidget *start, const QString &word)
     // on from the place clicked.
     QVERIFY(TestSupport::click(view, {40, view->height() - 40}));
     QTRY_VERIFY_WITH_TIMEOUT(view->isAncestorOf(QApplication::focusWidget()), 10000);
+    QSignalSpy found(view->page(), &QWebEnginePage::findTextFinished);
     QVERIFY(pressKey(QStringLiteral("F3")));
-    QVERIFY(TestSupport::waitForInputHandled());
-    QTRY_VERIFY_WITH_TIMEOUT(findCount(window).endsWith(of), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!found.isEmpty(), 10000);
+    QVERIFY(findCount(window).endsWith(of));
     const int fromClick = findCount(window).section(QLatin1Char(' '), 0, 0).toInt();
     QVERIFY(pressKey(QStringLiteral("F3")));
     QTRY_COMPARE_WITH_TIMEOUT(findCount(window), QString::number(fromClick % total + 1) + of, 10000);
