@@ -60,13 +60,8 @@ void PageZoom::addKeys(QWidget *scope)
 
 void PageZoom::follow(QWebEngineView *view)
 {
+    // The view keeps its zoom from page to page, the engine's error pages included.
     m_views.append(view);
-    // The engine keeps a zoom of its own for each site and may bring it back as another page comes:
-    // the program's zoom is set again on every page.
-    QWebEnginePage *page = view->page();
-    connect(page, &QWebEnginePage::loadStarted, view, [this, view] { apply(view); });
-    connect(page, &QWebEnginePage::urlChanged, view, [this, view] { apply(view); });
-    connect(page, &QWebEnginePage::loadFinished, view, [this, view] { apply(view); });
     apply(view);
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/Unit1.h"
 #include "app/windowset.h"
+#include "content/pagescheme.h"
 #include "content/pagezoom.h"
 #include "content/toctree.h"
 #include "reference/Unit5.h"
@@ -315,6 +316,20 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(qAbs(pageScale(Form1->WebBrowser1) - 1.5) < 0.02,
                                       qPrintable(QString::number(pageScale(Form1->WebBrowser1))), 10000);
         }
+
+        // A page that is missing shows the engine's own error page, of another origin, and the
+        // textbook's next page comes after it.
+        QSignalSpy loaded(Form1->WebBrowser1, &QWebEngineView::loadFinished);
+        navigate(Form1->WebBrowser1, QDir::current().filePath(QStringLiteral("htdoc/nosuchpage")));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
+        QCOMPARE(loaded.first().first().toBool(), false);
+        QCOMPARE(Form1->WebBrowser1->zoomFactor(), 1.5);
+        Form1->TreeView1->setFocus();
+        QVERIFY(pressKey(QStringLiteral("Down")));
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::pageName(Form1->WebBrowser1), QStringLiteral("3"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->WebBrowser1->page()->isLoading(), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(pageScale(Form1->WebBrowser1) - 1.5) < 0.02,
+                                  qPrintable(QString::number(pageScale(Form1->WebBrowser1))), 10000);
 
         qreal inGuide = 0;
         StudentAnswers student(Dismiss::Button, [&](QWidget *) {
