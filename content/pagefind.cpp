@@ -182,7 +182,10 @@ void PageFind::say(const QString &text)
     }
 }
 
-bool PageFind::takesKey(QObject *receiver, const QKeyCombination &key) const
+// The receiver may be the engine's own widget, from a library built without run-time type
+// information, which the undefined-behaviour sanitizer's check of a cast (vptr) would take for an
+// object of no type.
+__attribute__((no_sanitize("vptr"))) bool PageFind::takesKey(QObject *receiver, const QKeyCombination &key) const
 {
     if (!receiver->isWidgetType() || static_cast<QWidget *>(receiver)->window() != m_view->window())
         return false;

@@ -99,7 +99,10 @@ void PageZoom::zoomOut()
     setFactor(next == Steps.rend() ? Smallest : *next);
 }
 
-bool PageZoom::eventFilter(QObject *watched, QEvent *event)
+// The engine's widgets come from a library built without run-time type information, and the
+// undefined-behaviour sanitizer's check of a cast's object type (vptr) takes them for objects of no
+// type at all.
+__attribute__((no_sanitize("vptr"))) bool PageZoom::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::Wheel || !watched->isWidgetType())
         return false;

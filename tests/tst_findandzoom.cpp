@@ -272,6 +272,30 @@ private slots:
         QVERIFY(!Form5->isVisible());
     }
 
+    // The bar's own close button, then «Ок»: the keyboard is back in the main window, whose
+    // shortcuts act again.
+    void guide_findBarClosedByItsButton_leavesTheMainWindowsShortcuts()
+    {
+        {
+            StudentAnswers student(Dismiss::Button, [&](QWidget *) {
+                QVERIFY(pressKey(QStringLiteral("ctrl+f")));
+                QTRY_VERIFY_WITH_TIMEOUT(findField(Form5) && findField(Form5)->hasFocus(), 10000);
+                auto *close = Form5->findChild<QWidget *>(QStringLiteral("FindClose"));
+                QVERIFY(close);
+                QVERIFY(TestSupport::click(close));
+                QTRY_VERIFY_WITH_TIMEOUT(!Form5->findChild<QLineEdit *>(QStringLiteral("FindField")), 10000);
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form5->Button1));
+            });
+            QVERIFY(pressKey(QStringLiteral("F1")));
+            QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 30000);
+        }
+        QVERIFY(TestSupport::waitForFocus(Form1));
+        StudentAnswers student(Dismiss::Button);
+        QVERIFY(pressKey(QStringLiteral("ctrl+z")));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 30000);
+        QCOMPARE(student.said(), QStringList{QStringLiteral("Form2")});
+    }
+
     void mainWindow_zoomKeysAndWheel_holdBetweenHalfAndThreeTimes()
     {
         QVERIFY(TestSupport::click(Form1->WebBrowser1, {40, Form1->WebBrowser1->height() - 40}));
