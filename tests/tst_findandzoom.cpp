@@ -224,6 +224,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         QTRY_COMPARE_WITH_TIMEOUT(Form5->WebBrowser1->title(), QStringLiteral("Руководство пользователя"), 20000);
         TestSupport::activate(Form1);
+        // On the splash screen the page is out of sight: nothing to find in.
+        QVERIFY(pressKey(QStringLiteral("ctrl+f")));
+        QVERIFY(TestSupport::waitForInputHandled());
+        QVERIFY(!findField(Form1));
         QVERIFY(TestSupport::click(Form1->Button1));
         QTRY_VERIFY_WITH_TIMEOUT(Form1->Button1->isHidden(), 10000);
     }
