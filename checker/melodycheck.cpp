@@ -117,7 +117,9 @@ void MelodyCheck::run(bool decode)
         const QString &name = melodies[i];
         const QString path = m_folder.filePath(name);
         const QString when = i == 0 ? QStringLiteral("при запуске программы") : QStringLiteral("при выборе этой мелодии");
-        const QString problem = TrackFile::openProblem(path);
+        // Judged by its bits alike whether the check runs as root, who may read it, or not.
+        const QString mode = QFileInfo(path).isFile() ? ContentFolder::unreadableByMode(QFileInfo(path)) : QString();
+        const QString problem = mode.isEmpty() ? TrackFile::openProblem(path) : QString();
         if (!problem.isEmpty()) {
             add(name, Severity::Error,
                 QStringLiteral("Мелодия не откроется: %1 студент увидит сообщение «%2», и музыки не будет.")
@@ -125,7 +127,6 @@ void MelodyCheck::run(bool decode)
                 "melody-unopenable");
             continue;
         }
-        const QString mode = ContentFolder::unreadableByMode(QFileInfo(path));
         if (!mode.isEmpty()) {
             add(name, Severity::Error,
                 QStringLiteral("Мелодия не откроется: её права доступа (%1) не дают студенту прочесть файл; %2 он увидит "

@@ -401,7 +401,7 @@ void PageCheck::checkLink(const QString &file, const QUrl &base, const Link &lin
         m_linked.append(served);
 }
 
-QString PageCheck::nearName(const QString &missing)
+QString PageCheck::nearName(const QString &missing, QString *near)
 {
     const QFileInfo info(missing);
     const QDir dir = info.dir();
@@ -409,7 +409,12 @@ QString PageCheck::nearName(const QString &missing)
         return {};
     const QString name = info.fileName();
     const QString base = info.suffix().isEmpty() ? name : info.completeBaseName();
+    // The slide shows and melodies share the pages' numbers ("5" and "5.pps") and are meant as they are.
+    static const QRegularExpression ownFile(QStringLiteral(R"(^\d+\.(pps|mp3)$)"));
     for (const QString &entry : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (ownFile.match(entry).hasMatch())
+            continue;
+        *near = dir.filePath(entry);
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return QStringLiteral(" Есть файл «%1»: имена различаются только большими и малыми буквами, а программа их "
                                   "различает.")
@@ -421,6 +426,7 @@ QString PageCheck::nearName(const QString &missing)
                                   "«%2»; переименуйте файл или поправьте ссылку.")
                 .arg(entry, name);
     }
+    near->clear();
     return {};
 }
 
@@ -429,7 +435,11 @@ void PageCheck::reportMissing()
     for (auto it = m_missing.cbegin(); it != m_missing.cend(); ++it) {
         const QString &path = it.key();
         const Missing &missing = it.value();
-        const QString hint = nearName(path);
+        QString near;
+        const QString hint = nearName(path, &near);
+        // The file of the near name is the one meant: it is named here, not as one nothing reaches.
+        if (!near.isEmpty())
+            m_folder.reach(near);
         QStringList places;
         for (const MissingLink &from : missing.links) {
             if (places.size() < PlacesListed)
@@ -441,7 +451,7 @@ void PageCheck::reportMissing()
         if (!missing.opened.isEmpty()) {
             add(path, 0, Severity::Error,
                 QStringLiteral("Нет файла %1: студент увидит страницу ошибки.").arg(missing.opened)
-                    + (count > 0 ? QStringLiteral(" На него ведёт ссылок: %1 (%2).").arg(count).arg(listed) : QString()) + hint,
+                    + (count > 0 ? QStringLiteral(" Ссылок на него: %1 (%2).").arg(count).arg(listed) : QString()) + hint,
                 "page-missing");
             continue;
         }

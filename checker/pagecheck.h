@@ -61,7 +61,7 @@ private:
     static QList<Link> linksOf(const QString &text);
     static QList<StyleUrl> urlsOf(QStringView style);
     // " Есть файл «20.html»: …" for a file of a near name beside a missing one, or empty.
-    static QString nearName(const QString &missing);
+    static QString nearName(const QString &missing, QString *near);
     void add(const QString &file, int line, Finding::Severity severity, const QString &text, const char *code, int column = 0);
     void add(const QString &file, const Link &link, Finding::Severity severity, const QString &text, const char *code);
 

@@ -123,14 +123,15 @@ QString utf16Of(const QByteArray &bytes)
         return QStringLiteral("UTF-16LE");
     if (bytes.startsWith("\xFE\xFF"))
         return QStringLiteral("UTF-16BE");
+    // Text in Windows-1251 holds no zero byte; in UTF-16 every ASCII character has one, on one side.
     const QByteArrayView head = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 4096));
     qsizetype evenZeros = 0;
     qsizetype oddZeros = 0;
     for (qsizetype i = 0; i < head.size(); ++i)
         (i % 2 ? oddZeros : evenZeros) += head[i] == '\0';
-    if (head.size() >= 4 && oddZeros * 3 > head.size())
+    if (oddZeros >= 2 && oddZeros > 9 * evenZeros)
         return QStringLiteral("UTF-16LE");
-    if (head.size() >= 4 && evenZeros * 3 > head.size())
+    if (evenZeros >= 2 && evenZeros > 9 * oddZeros)
         return QStringLiteral("UTF-16BE");
     return {};
 }
@@ -393,6 +394,8 @@ void TestFileCheck::run()
             "test-missing");
         return;
     case TestReader::Start::Unreadable:
+        if (QFileInfo(path).isFile() && !ContentFolder::unreadableByMode(QFileInfo(path)).isEmpty())
+            break;
         add(0, Severity::Error,
             QStringLiteral("Файл теста не открывается как обычный файл: студент увидит сообщение «%1», и тест не начнётся.")
                 .arg(TestFileMessage::unreadable(path)),
@@ -403,6 +406,7 @@ void TestFileCheck::run()
     }
     opener.close();
     m_folder.reach(path);
+    // Judged by its bits alike whether the check runs as root, who may read it, or not.
     const QString mode = ContentFolder::unreadableByMode(QFileInfo(path));
     if (!mode.isEmpty()) {
         add(0, Severity::Error,
