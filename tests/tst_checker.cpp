@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -180,6 +185,39 @@ QByteArray withTestLine(int line, const QString &text)
     QStringList lines = TestLines;
     lines[line - 1] = text;
     return testFile(lines);
+}
+
+// The errors a JSON Schema (draft 7) finds in a document, by python3-jsonschema; empty when valid.
+QString schemaErrors(const QByteArray &document, const QString &schema)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import json, sys, jsonschema\n"
+                                 "schema = json.load(open(sys.argv[1]))\n"
+                                 "validator = jsonschema.Draft7Validator(schema, format_checker=jsonschema.FormatChecker())\n"
+                                 "for error in validator.iter_errors(json.load(sys.stdin)):\n"
+                                 "    print(list(error.absolute_path), error.message)\n"),
+                  schema});
+    python.write(document);
+    python.closeWriteChannel();
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        return QStringLiteral("python3 failed: ") + QString::fromUtf8(python.readAllStandardError());
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+QJsonObject jsonOf(const Run &run)
+{
+    return QJsonDocument::fromJson(run.out.join(u'\n').toUtf8()).object();
+}
+
+// A folder with an error (a page missing), a note (a page without its charset), a refused score
+// line, and a desktop without a presentation program.
+bool makeFaultyContent(const QString &htdoc)
+{
+    return makeContent(htdoc) && QFile::remove(htdoc + QStringLiteral("/126"))
+        && write(htdoc + QStringLiteral("/6"), cp1251(QStringLiteral("<html><body><h1>Право</h1></body></html>")))
+        && write(htdoc + QStringLiteral("/128"), withTestLine(10, QStringLiteral("0 ")));
 }
 
 struct Case
@@ -626,6 +664,198 @@ private slots:
         const Run without = check(dir.path(), {QStringLiteral("--no-machine-checks"), QStringLiteral("htdoc")}, false);
         QVERIFY(!without.out.join(u'\n').contains(QStringLiteral("презентаций")));
         QCOMPARE(without.exitCode, 0);
+    }
+
+    // The JSON form holds what the text form says, finding for finding, and passes its schema.
+    void jsonFormat_holdsTheTextFindingsAndPassesItsSchema()
+    {
+        QTemporaryDir dir;
+        QVERIFY(makeFaultyContent(dir.filePath(QStringLiteral("htdoc"))));
+        const Run text = check(dir.path(), {QStringLiteral("htdoc")}, false);
+        const Run json = check(dir.path(), {QStringLiteral("--format=json"), QStringLiteral("htdoc")}, false);
+        QCOMPARE(json.exitCode, text.exitCode);
+        QCOMPARE(json.exitCode, 1);
+        QCOMPARE(schemaErrors(json.out.join(u'\n').toUtf8(), Fixtures + QStringLiteral("/schemas/veloris-check-report.schema.json")),
+                 QString());
+        const QJsonObject report = jsonOf(json);
+        const QHash<QString, QString> words{{QStringLiteral("error"), QStringLiteral("ошибка")},
+                                            {QStringLiteral("note"), QStringLiteral("замечание")},
+                                            {QStringLiteral("information"), QStringLiteral("сведения")}};
+        QStringList lines;
+        for (const QJsonValue &value : report.value(QStringLiteral("findings")).toArray()) {
+            const QJsonObject finding = value.toObject();
+            QString line = finding.value(QStringLiteral("path")).toString() + u':';
+            if (!finding.value(QStringLiteral("line")).isNull())
+                line += QStringLiteral("%1:%2:").arg(finding.value(QStringLiteral("line")).toInt()).arg(finding.value(QStringLiteral("column")).toInt());
+            lines.append(line + u' ' + words.value(finding.value(QStringLiteral("severity")).toString()) + QStringLiteral(": ")
+                         + finding.value(QStringLiteral("message")).toString());
+        }
+        const qsizetype machineAt = text.out.indexOf(QStringLiteral("О компьютере, на котором идёт проверка (не о пособии):"));
+        QVERIFY(machineAt > 0);
+        QCOMPARE(lines, text.out.mid(0, machineAt));
+        const QJsonArray machine = report.value(QStringLiteral("machine")).toArray();
+        QCOMPARE(machine.size(), 1);
+        QCOMPARE(QStringLiteral("  ") + machine.first().toObject().value(QStringLiteral("message")).toString(), text.out.at(machineAt + 1));
+        QCOMPARE(machine.first().toObject().value(QStringLiteral("code")).toString(), QStringLiteral("machine-no-slide-show-program"));
+        const QJsonObject summary = report.value(QStringLiteral("summary")).toObject();
+        QCOMPARE(text.out.last(), ::summary(summary.value(QStringLiteral("errors")).toInt(), summary.value(QStringLiteral("notes")).toInt()));
+        QCOMPARE(summary.value(QStringLiteral("exitStatus")).toInt(), 1);
+    }
+
+    // SARIF: valid by the standard's constraints, each result at its file, line and column under
+    // the folder's base, its rule among the tool's, and the remark about the machine at no file.
+    void sarifFormat_placesEachResultAndPassesTheSchema()
+    {
+        QTemporaryDir dir;
+        const QString htdoc = dir.filePath(QStringLiteral("htdoc"));
+        QVERIFY(makeFaultyContent(htdoc));
+        const Run sarif = check(dir.path(), {QStringLiteral("--format=sarif"), QStringLiteral("htdoc")}, false);
+        const Run json = check(dir.path(), {QStringLiteral("--format=json"), QStringLiteral("htdoc")}, false);
+        QCOMPARE(sarif.exitCode, 1);
+        QCOMPARE(schemaErrors(sarif.out.join(u'\n').toUtf8(), Fixtures + QStringLiteral("/schemas/sarif-2.1.0-subset.schema.json")),
+                 QString());
+        const QJsonObject log = jsonOf(sarif);
+        QCOMPARE(log.value(QStringLiteral("version")).toString(), QStringLiteral("2.1.0"));
+        const QJsonObject run = log.value(QStringLiteral("runs")).toArray().first().toObject();
+        QCOMPARE(run.value(QStringLiteral("originalUriBaseIds")).toObject().value(QStringLiteral("CONTENT")).toObject().value(QStringLiteral("uri")).toString(),
+                 QUrl::fromLocalFile(QFileInfo(htdoc).canonicalFilePath() + u'/').toString(QUrl::FullyEncoded));
+        const QJsonArray rules = run.value(QStringLiteral("tool")).toObject().value(QStringLiteral("driver")).toObject().value(QStringLiteral("rules")).toArray();
+        const QJsonArray results = run.value(QStringLiteral("results")).toArray();
+        const QJsonArray findings = jsonOf(json).value(QStringLiteral("findings")).toArray();
+        QCOMPARE(results.size(), findings.size());
+        const QHash<QString, QString> levels{{QStringLiteral("error"), QStringLiteral("error")},
+                                             {QStringLiteral("note"), QStringLiteral("warning")},
+                                             {QStringLiteral("information"), QStringLiteral("note")}};
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const QJsonObject result = results.at(i).toObject();
+            const QJsonObject finding = findings.at(i).toObject();
+            const QString rule = result.value(QStringLiteral("ruleId")).toString();
+            QCOMPARE(rule, finding.value(QStringLiteral("code")).toString());
+            QCOMPARE(rules.at(result.value(QStringLiteral("ruleIndex")).toInt()).toObject().value(QStringLiteral("id")).toString(), rule);
+            QCOMPARE(result.value(QStringLiteral("level")).toString(), levels.value(finding.value(QStringLiteral("severity")).toString()));
+            QCOMPARE(result.value(QStringLiteral("message")).toObject().value(QStringLiteral("text")), finding.value(QStringLiteral("message")));
+            const QJsonObject place = result.value(QStringLiteral("locations")).toArray().first().toObject().value(QStringLiteral("physicalLocation")).toObject();
+            const QJsonObject artifact = place.value(QStringLiteral("artifactLocation")).toObject();
+            QCOMPARE(artifact.value(QStringLiteral("uriBaseId")).toString(), QStringLiteral("CONTENT"));
+            QCOMPARE(QUrl::fromPercentEncoding(artifact.value(QStringLiteral("uri")).toString().toUtf8()), finding.value(QStringLiteral("file")).toString());
+            const QJsonObject region = place.value(QStringLiteral("region")).toObject();
+            QCOMPARE(region.value(QStringLiteral("startLine")).toInt(), finding.value(QStringLiteral("line")).toInt());
+            QCOMPARE(region.value(QStringLiteral("startColumn")).toInt(), finding.value(QStringLiteral("column")).toInt());
+        }
+        const QJsonObject invocation = run.value(QStringLiteral("invocations")).toArray().first().toObject();
+        QCOMPARE(invocation.value(QStringLiteral("exitCode")).toInt(), 1);
+        const QJsonArray notifications = invocation.value(QStringLiteral("toolExecutionNotifications")).toArray();
+        QCOMPARE(notifications.size(), 1);
+        QCOMPARE(notifications.first().toObject().value(QStringLiteral("descriptor")).toObject().value(QStringLiteral("id")).toString(),
+                 QStringLiteral("machine-no-slide-show-program"));
+    }
+
+    // Lines the gcc problem matcher of editors takes apart: file, line, column, severity, text.
+    void gccFormat_givesLinesEditorsProblemMatchersRead()
+    {
+        QTemporaryDir dir;
+        QVERIFY(makeFaultyContent(dir.filePath(QStringLiteral("htdoc"))));
+        const Run run = check(dir.path(), {QStringLiteral("--format=gcc"), QStringLiteral("htdoc")});
+        QCOMPARE(run.exitCode, 1);
+        static const QRegularExpression matcher(QStringLiteral(R"(^(.*?):(\d+):(\d+): (error|warning|note): (.*) \[([a-z0-9-]+)\]$)"));
+        static const QRegularExpression wholeFile(QStringLiteral(R"(^(.*?): (error|warning|note): (.*) \[([a-z0-9-]+)\]$)"));
+        QStringList seen;
+        for (const QString &line : run.out.mid(0, run.out.size() - 1)) {
+            const QRegularExpressionMatch match = matcher.match(line);
+            QVERIFY2(match.hasMatch() || wholeFile.match(line).hasMatch(), qPrintable(line));
+            if (match.hasMatch())
+                seen << match.captured(1) + u':' + match.captured(2) + u':' + match.captured(3) + u' ' + match.captured(4) + u' '
+                        + match.captured(6);
+        }
+        QVERIFY2(seen.contains(QStringLiteral("htdoc/128:10:1 error test-score")), qPrintable(seen.join(u'\n')));
+        QVERIFY2(seen.contains(QStringLiteral("htdoc/128:1:1 note test-summary")), qPrintable(seen.join(u'\n')));
+        QVERIFY(run.out.contains(QStringLiteral("htdoc/126: error: Нет файла страницы пункта 125 содержания «%1»: студент увидит "
+                                                "страницу ошибки. [page-missing]")
+                                     .arg(TableOfContents::caption(125))));
+        QVERIFY(run.out.contains(QStringLiteral("htdoc/6: warning: Страница не называет своей кодировки: программа прочтёт её как "
+                                                "windows-1251, угадав по началу файла; назовите кодировку в <meta charset>. "
+                                                "[page-charset-guessed]")));
+    }
+
+    void options_chooseWhatIsShownAndWhatFails_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("onlyNotes"); // the folder's one mistake is a note
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("exitCode");
+        const QString note = QStringLiteral("htdoc/6: замечание: Страница не называет своей кодировки: программа прочтёт её как "
+                                            "windows-1251, угадав по началу файла; назовите кодировку в <meta charset>.");
+        const QString error = QStringLiteral("htdoc/128:10:1: ошибка: Строка оценки ответа не целое число: на вопросе, начатом в "
+                                             "строке 2, студент увидит сообщение «'0 ' is not a valid integer value.».");
+        QTest::newRow("a note passes") << QStringList{} << true << QStringList{note} << 0;
+        QTest::newRow("--strict: a note fails") << QStringList{QStringLiteral("--strict")} << true << QStringList{note} << 1;
+        QTest::newRow("--errors-only") << QStringList{QStringLiteral("--errors-only")} << false << QStringList{error} << 1;
+        QTest::newRow("--errors-only --strict: notes unseen do not fail")
+            << QStringList{QStringLiteral("--errors-only"), QStringLiteral("--strict")} << true << QStringList{} << 0;
+    }
+
+    void options_chooseWhatIsShownAndWhatFails()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, onlyNotes);
+        QFETCH(QStringList, expected);
+        QFETCH(int, exitCode);
+        QTemporaryDir dir;
+        const QString htdoc = dir.filePath(QStringLiteral("htdoc"));
+        QVERIFY(makeContent(htdoc));
+        QVERIFY(write(htdoc + QStringLiteral("/6"), cp1251(QStringLiteral("<html><body><h1>Право</h1></body></html>"))));
+        if (!onlyNotes)
+            QVERIFY(write(htdoc + QStringLiteral("/128"), withTestLine(10, QStringLiteral("0 "))));
+        const Run run = check(dir.path(), args << QStringLiteral("htdoc"));
+        QCOMPARE(findings(run.out), expected);
+        if (args.contains(QStringLiteral("--errors-only"))) {
+            QCOMPARE(run.out.size(), expected.size() + 1);
+            QVERIFY(!run.out.join(u'\n').contains(QStringLiteral("сведения")));
+        }
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    // Without decoding the melodies, a missing one is still named; a damaged one is not looked into.
+    void noMelodies_skipsTheDecodingOnly()
+    {
+        QTemporaryDir dir;
+        const QString htdoc = dir.filePath(QStringLiteral("htdoc"));
+        QVERIFY(makeContent(htdoc));
+        QVERIFY(QFile::remove(htdoc + QStringLiteral("/129.mp3")));
+        QVERIFY(write(htdoc + QStringLiteral("/133.mp3"), readAll(Fixtures + QStringLiteral("/long.mp3")).first(30000)));
+        const Run run = check(dir.path(), {QStringLiteral("--no-melodies"), QStringLiteral("htdoc")});
+        QCOMPARE(findings(run.out),
+                 QStringList{QStringLiteral("htdoc/129.mp3: ошибка: Мелодия не откроется: при запуске программы студент увидит "
+                                            "сообщение «Cannot open %1/129.mp3: file not found.», и музыки не будет.")
+                                 .arg(htdoc)});
+        QVERIFY(!run.out.join(u'\n').contains(QStringLiteral("Мелодия длится")));
+        QCOMPARE(run.exitCode, 1);
+    }
+
+    // Every code a finding carries is listed once, with its severity and what it means.
+    void listChecks_namesEveryCodeOnce()
+    {
+        QTemporaryDir dir;
+        const Run list = check(dir.path(), {QStringLiteral("--list-checks")});
+        QCOMPARE(list.exitCode, 0);
+        QSet<QString> codes;
+        for (const QString &line : list.out) {
+            const QStringList fields = line.split(u'\t');
+            QCOMPARE(fields.size(), 3);
+            QVERIFY2(!codes.contains(fields[0]), qPrintable(fields[0]));
+            codes.insert(fields[0]);
+            QVERIFY(QStringList({QStringLiteral("ошибка"), QStringLiteral("замечание"), QStringLiteral("сведения")}).contains(fields[1]));
+            QVERIFY(!fields[2].isEmpty());
+        }
+        const QString htdoc = dir.filePath(QStringLiteral("htdoc"));
+        QVERIFY(makeFaultyContent(htdoc));
+        const Run json = check(dir.path(), {QStringLiteral("--format=json"), QStringLiteral("htdoc")}, false);
+        const QJsonObject report = jsonOf(json);
+        for (const QString &key : {QStringLiteral("findings"), QStringLiteral("machine")}) {
+            for (const QJsonValue &finding : report.value(key).toArray())
+                QVERIFY2(codes.contains(finding.toObject().value(QStringLiteral("code")).toString()),
+                         qPrintable(finding.toObject().value(QStringLiteral("code")).toString()));
+        }
     }
 
     void withoutFolder_checksHtdocUnderTheCurrentFolder()
