@@ -9,7 +9,7 @@ using Severity = Finding::Severity;
 const QList<Checks::Check> &Checks::all()
 {
     static const QList<Check> checks{
-        {"page-missing", Severity::Error, "нет файла страницы, которую открывает программа или на которую ведёт ссылка"},
+        {"page-missing", Severity::Error, "нет файла страницы, которую открывает программа (со всеми ссылками на него)"},
         {"page-not-regular", Severity::Error, "страница не обычный файл (папка, канал, ссылка за пределы папки)"},
         {"page-unreadable", Severity::Error, "страница не читается (права доступа или ошибка системы)"},
         {"page-not-a-page", Severity::Error, "файл не разметка и не текст"},
@@ -20,7 +20,7 @@ const QList<Checks::Check> &Checks::all()
         {"page-bad-utf8", Severity::Error, "страница, читаемая в UTF-8, не в UTF-8"},
         {"page-utf8-as-1251", Severity::Error, "страница в UTF-8 называет кодировкой windows-1251"},
         {"page-charset-unknown", Severity::Note, "кодировку страницы проверка не знает"},
-        {"link-missing", Severity::Error, "ссылка, картинка, звук, видео, стиль или фрейм ведёт к файлу, которого нет"},
+        {"link-missing", Severity::Error, "ссылка, картинка, звук, видео, стиль или фрейм ведёт к файлу, которого нет (со всеми ссылками на него)"},
         {"link-outside", Severity::Error, "ссылка ведёт за пределы папки пособия или не к обычному файлу"},
         {"link-file-url", Severity::Error, "адрес file:"},
         {"link-network-resource", Severity::Error, "картинка, скрипт, стиль, звук или видео из сети"},

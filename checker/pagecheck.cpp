@@ -461,6 +461,6 @@ void PageCheck::reportMissing()
                                 first.document ? QStringLiteral("страницу ошибки") : QStringLiteral("пустое место"));
         if (count > 1)
             text += QStringLiteral(" Всего ссылок на этот файл: %1 (%2).").arg(count).arg(listed);
-        add(first.file, first.link, Severity::Error, text + hint, first.document ? "page-missing" : "link-missing");
+        add(first.file, first.link, Severity::Error, text + hint, "link-missing");
     }
 }
