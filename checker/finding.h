@@ -8,7 +8,7 @@
 struct Finding
 {
     // An error fails a student; a note is worth a look; information is what the checker measured.
-    enum class Severity { Error, Note, Information };
+    enum class Severity { Error, Note, Information }; // in this order in the report's word tables
 
     QString file; // relative to the content folder; empty for a remark about this machine
     int line = 0; // 0: the file as a whole

@@ -64,25 +64,12 @@ const QString Help = QStringLiteral(
     "Код выхода: 0 — ничто не помешает студенту (замечания возможны), 1 — есть ошибки,\n"
     "2 — папку проверить нельзя.\n");
 
-QString severityWord(Finding::Severity severity)
-{
-    switch (severity) {
-    case Finding::Severity::Error:
-        return QStringLiteral("ошибка");
-    case Finding::Severity::Note:
-        return QStringLiteral("замечание");
-    case Finding::Severity::Information:
-        break;
-    }
-    return QStringLiteral("сведения");
-}
-
 QString listOfChecks()
 {
     QString list;
     for (const Checks::Check &check : Checks::all())
         list += QStringLiteral("%1\t%2\t%3\n")
-                    .arg(QLatin1String(check.code), severityWord(check.severity), QString::fromUtf8(check.summary));
+                    .arg(QLatin1String(check.code), Report::severityWord(check.severity), QString::fromUtf8(check.summary));
     return list;
 }
 

@@ -15,58 +15,20 @@ namespace {
 
 using Severity = Finding::Severity;
 
-QString severityText(Severity severity)
-{
-    switch (severity) {
-    case Severity::Error:
-        return QStringLiteral("ошибка");
-    case Severity::Note:
-        return QStringLiteral("замечание");
-    case Severity::Information:
-        break;
-    }
-    return QStringLiteral("сведения");
-}
+// The words for the severities, error, note, information, in each form: the default text's; the
+// compilers' words, which editors' problem matchers (VS Code's $gcc, Vim's errorformat, Emacs'
+// compilation mode) take for a finding's severity; JSON's; SARIF's levels.
+enum class Words { Text, Gcc, Json, Sarif };
 
-// The words of compilers, which editors' problem matchers (VS Code's $gcc, Vim's errorformat,
-// Emacs' compilation mode) take for a finding's severity.
-QString gccWord(Severity severity)
+QString word(Severity severity, Words words)
 {
-    switch (severity) {
-    case Severity::Error:
-        return QStringLiteral("error");
-    case Severity::Note:
-        return QStringLiteral("warning");
-    case Severity::Information:
-        break;
-    }
-    return QStringLiteral("note");
-}
-
-QString jsonSeverity(Severity severity)
-{
-    switch (severity) {
-    case Severity::Error:
-        return QStringLiteral("error");
-    case Severity::Note:
-        return QStringLiteral("note");
-    case Severity::Information:
-        break;
-    }
-    return QStringLiteral("information");
-}
-
-QString sarifLevel(Severity severity)
-{
-    switch (severity) {
-    case Severity::Error:
-        return QStringLiteral("error");
-    case Severity::Note:
-        return QStringLiteral("warning");
-    case Severity::Information:
-        break;
-    }
-    return QStringLiteral("note");
+    static const char *const table[][3] = {
+        {"ошибка", "замечание", "сведения"},
+        {"error", "warning", "note"},
+        {"error", "note", "information"},
+        {"error", "warning", "note"},
+    };
+    return QString::fromUtf8(table[int(words)][int(severity)]);
 }
 
 QJsonValue numberOrNull(int value)
@@ -117,10 +79,10 @@ QStringList Report::lines(bool gccWords) const
         if (finding.line > 0)
             line += QStringLiteral("%1:%2:").arg(finding.line).arg(std::max(finding.column, 1));
         if (gccWords)
-            lines.append(line + QLatin1Char(' ') + gccWord(finding.severity) + QStringLiteral(": ") + finding.text
+            lines.append(line + QLatin1Char(' ') + word(finding.severity, Words::Gcc) + QStringLiteral(": ") + finding.text
                          + QStringLiteral(" [") + finding.code + QLatin1Char(']'));
         else
-            lines.append(line + QLatin1Char(' ') + severityText(finding.severity) + QStringLiteral(": ") + finding.text);
+            lines.append(line + QLatin1Char(' ') + word(finding.severity, Words::Text) + QStringLiteral(": ") + finding.text);
     }
     if (!m_machine.isEmpty()) {
         // Not against a file: what the checking machine lacks says nothing of the content.
@@ -161,13 +123,13 @@ QString Report::json() const
                                     {QStringLiteral("file"), finding.file},
                                     {QStringLiteral("line"), numberOrNull(finding.line)},
                                     {QStringLiteral("column"), numberOrNull(finding.line > 0 ? std::max(finding.column, 1) : 0)},
-                                    {QStringLiteral("severity"), jsonSeverity(finding.severity)},
+                                    {QStringLiteral("severity"), word(finding.severity, Words::Json)},
                                     {QStringLiteral("code"), finding.code},
                                     {QStringLiteral("message"), finding.text}});
     }
     QJsonArray machine;
     for (const Finding &finding : m_machine) {
-        machine.append(QJsonObject{{QStringLiteral("severity"), jsonSeverity(finding.severity)},
+        machine.append(QJsonObject{{QStringLiteral("severity"), word(finding.severity, Words::Json)},
                                    {QStringLiteral("code"), finding.code},
                                    {QStringLiteral("message"), finding.text}});
     }
@@ -192,7 +154,7 @@ QString Report::sarif() const
         rules.append(QJsonObject{
             {QStringLiteral("id"), QLatin1String(check.code)},
             {QStringLiteral("shortDescription"), QJsonObject{{QStringLiteral("text"), QString::fromUtf8(check.summary)}}},
-            {QStringLiteral("defaultConfiguration"), QJsonObject{{QStringLiteral("level"), sarifLevel(check.severity)}}},
+            {QStringLiteral("defaultConfiguration"), QJsonObject{{QStringLiteral("level"), word(check.severity, Words::Sarif)}}},
         });
     }
     QJsonArray results;
@@ -204,7 +166,7 @@ QString Report::sarif() const
             physical.insert(QStringLiteral("region"), QJsonObject{{QStringLiteral("startLine"), finding.line},
                                                                   {QStringLiteral("startColumn"), std::max(finding.column, 1)}});
         QJsonObject result{{QStringLiteral("ruleId"), finding.code},
-                           {QStringLiteral("level"), sarifLevel(finding.severity)},
+                           {QStringLiteral("level"), word(finding.severity, Words::Sarif)},
                            {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.text}}},
                            {QStringLiteral("locations"), QJsonArray{QJsonObject{{QStringLiteral("physicalLocation"), physical}}}}};
         if (ruleIndex.contains(finding.code))
@@ -213,7 +175,7 @@ QString Report::sarif() const
     }
     QJsonArray notifications;
     for (const Finding &finding : m_machine) {
-        notifications.append(QJsonObject{{QStringLiteral("level"), sarifLevel(finding.severity)},
+        notifications.append(QJsonObject{{QStringLiteral("level"), word(finding.severity, Words::Sarif)},
                                          {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.text}}},
                                          {QStringLiteral("descriptor"), QJsonObject{{QStringLiteral("id"), finding.code}}}});
     }
@@ -236,4 +198,9 @@ QString Report::sarif() const
                           {QStringLiteral("version"), QStringLiteral("2.1.0")},
                           {QStringLiteral("runs"), QJsonArray{run}}};
     return QString::fromUtf8(QJsonDocument(log).toJson(QJsonDocument::Indented));
+}
+
+QString Report::severityWord(Severity severity)
+{
+    return word(severity, Words::Text);
 }

@@ -30,6 +30,9 @@ public:
     // 0 when nothing would fail a student, 1 when something would.
     int exitStatus() const { return m_errors > 0 || (m_options.strict && m_notes > 0) ? 1 : 0; }
 
+    // "ошибка", "замечание" or "сведения".
+    static QString severityWord(Finding::Severity severity);
+
     // The checker cannot check at all.
     static constexpr int CannotCheck = 2;
 
