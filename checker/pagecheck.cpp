@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -54,31 +55,24 @@ bool isLinkTag(const QString &tag)
     return tag == u"a" || tag == u"area";
 }
 
+// What a reference of each tag is, in the findings' words.
 QString what(const QString &tag)
 {
     if (isLinkTag(tag))
         return QStringLiteral("Ссылка");
-    if (tag == u"img")
-        return QStringLiteral("Картинка");
-    if (tag == u"script")
-        return QStringLiteral("Скрипт");
-    if (tag == u"link")
-        return QStringLiteral("Подключаемый файл (<link>)");
-    if (tag == u"video")
-        return QStringLiteral("Видео");
-    if (tag == u"audio")
-        return QStringLiteral("Звук");
-    if (tag == u"source")
-        return QStringLiteral("Источник видео или звука (<source>)");
-    if (tag == u"track")
-        return QStringLiteral("Дорожка субтитров (<track>)");
-    if (tag == u"object")
-        return QStringLiteral("Вложенный объект (<object>)");
-    if (tag == u"embed")
-        return QStringLiteral("Вложение (<embed>)");
-    if (tag == u"url")
-        return QStringLiteral("Файл стиля url(...)");
-    return QStringLiteral("Фрейм");
+    static const QHash<QString, QString> names{
+        {QStringLiteral("img"), QStringLiteral("Картинка")},
+        {QStringLiteral("script"), QStringLiteral("Скрипт")},
+        {QStringLiteral("link"), QStringLiteral("Подключаемый файл (<link>)")},
+        {QStringLiteral("video"), QStringLiteral("Видео")},
+        {QStringLiteral("audio"), QStringLiteral("Звук")},
+        {QStringLiteral("source"), QStringLiteral("Источник видео или звука (<source>)")},
+        {QStringLiteral("track"), QStringLiteral("Дорожка субтитров (<track>)")},
+        {QStringLiteral("object"), QStringLiteral("Вложенный объект (<object>)")},
+        {QStringLiteral("embed"), QStringLiteral("Вложение (<embed>)")},
+        {QStringLiteral("url"), QStringLiteral("Файл стиля url(...)")},
+    };
+    return names.value(tag, QStringLiteral("Фрейм"));
 }
 
 } // namespace
