@@ -33,8 +33,9 @@ QStringList filesIn(const QString &folder)
 
 } // namespace
 
-ContentChecker::ContentChecker(const QString &folder)
+ContentChecker::ContentChecker(const QString &folder, Options options)
     : m_folder(folder)
+    , m_options(options)
 {
 }
 
@@ -52,16 +53,17 @@ Findings ContentChecker::run()
     }
     pages.checkOpenedPage(ContentFiles::userGuide(), QStringLiteral("руководства пользователя"), true);
     pages.checkLinkedPages();
+    pages.reportMissing();
 
     TestFileCheck(folder, findings).run();
-    MelodyCheck(folder, findings).run();
-    SlideShowCheck(folder, findings).run();
+    MelodyCheck(folder, findings).run(m_options.decodeMelodies);
+    SlideShowCheck(folder, findings).run(m_options.machineChecks);
 
     // A file already named as an error (a link out of the folder in place of a page, say) is not
     // named again as one nothing reaches.
     QSet<QString> named;
     for (const Finding &finding : std::as_const(findings)) {
-        if (finding.severity == Severity::Error)
+        if (finding.severity == Severity::Error && !finding.aboutMachine())
             named.insert(finding.file);
     }
     for (const QString &file : filesIn(folder.path())) {
@@ -70,11 +72,13 @@ Findings ContentChecker::run()
         if (!folder.isReached(file) && !named.contains(name))
             findings.append({name, 0, Severity::Note,
                              QStringLiteral("Ни пункт содержания, ни страница, ни меню программы не ведут к этому файлу: "
-                                            "студент его не увидит.")});
+                                            "студент его не увидит."),
+                             QStringLiteral("file-unreached")});
         if (info.size() > LargeFileBytes)
             findings.append({name, 0, Severity::Note,
                              QStringLiteral("Очень большой файл (%1 МБ): он долго загружается и утяжеляет пакет.")
-                                 .arg(megabytes(info.size()))});
+                                 .arg(megabytes(info.size())),
+                             QStringLiteral("file-large")});
     }
     return findings;
 }

@@ -10,7 +10,13 @@
 class ContentChecker final
 {
 public:
-    explicit ContentChecker(const QString &folder);
+    struct Options
+    {
+        bool decodeMelodies = true; // else only whether each opens
+        bool machineChecks = true;  // what depends on the checking machine (its presentation program)
+    };
+
+    ContentChecker(const QString &folder, Options options);
 
     Findings run();
 
@@ -20,4 +26,5 @@ public:
 
 private:
     QString m_folder;
+    Options m_options;
 };

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QString>
 
+class QFileInfo;
+
 // The content folder being checked, and which of its files the program reaches.
 class ContentFolder final
 {
@@ -17,6 +19,11 @@ public:
 
     void reach(const QString &file);
     bool isReached(const QString &file) const;
+
+    // Why a student could not read the file by its permission bits ("права r--------, владелец
+    // root"), or an empty text. Judged by the mode as well as by trying, so that a check run as
+    // root, which may read anything, still sees a file no student may read.
+    static QString unreadableByMode(const QFileInfo &file);
 
 private:
     QString m_path;

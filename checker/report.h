@@ -5,25 +5,49 @@
 #include <QString>
 #include <QStringList>
 
-// The findings as lines an editor can jump to, "PATH:LINE: severity: text", with PATH built from
-// the folder as the user gave it, and a summary line; and the exit status they call for.
+// The findings in the form asked for, with PATH built from the folder as the user gave it, and the
+// exit status they call for. Remarks about the checking machine stand apart and are never counted.
+//  - text: lines "PATH:LINE:COLUMN: ошибка: text", then a summary line;
+//  - gcc: the same with the words editors' problem matchers know ("error", "note") and the code;
+//  - json: one object with every finding (path, line, column, severity, code, message);
+//  - sarif: SARIF 2.1.0 for code-scanning tools.
 class Report final
 {
 public:
-    Report(const QString &folderAsGiven, Findings findings);
+    enum class Format { Text, Gcc, Json, Sarif };
+    struct Options
+    {
+        Format format = Format::Text;
+        bool errorsOnly = false; // only the errors are shown
+        bool strict = false;     // notes fail the run as errors do
+    };
 
-    QStringList lines() const;
-    QString summary() const;
+    Report(const QString &folderAsGiven, const QString &folderPath, Findings findings, Options options);
+
+    // The whole output, each line ended.
+    QString output() const;
 
     // 0 when nothing would fail a student, 1 when something would.
-    int exitStatus() const { return m_errors > 0 ? 1 : 0; }
+    int exitStatus() const { return m_errors > 0 || (m_options.strict && m_notes > 0) ? 1 : 0; }
+
+    // "ошибка", "замечание" or "сведения".
+    static QString severityWord(Finding::Severity severity);
 
     // The checker cannot check at all.
     static constexpr int CannotCheck = 2;
 
 private:
+    QString path(const Finding &finding) const;
+    QStringList lines(bool gccWords) const;
+    QString summary() const;
+    QString json() const;
+    QString sarif() const;
+
     QString m_folder;
-    Findings m_findings;
+    QString m_folderPath; // absolute
+    Options m_options;
+    Findings m_findings;  // about the folder's files, in order
+    Findings m_machine;   // about the checking machine
     int m_errors = 0;
     int m_notes = 0;
 };

@@ -37,7 +37,7 @@ QString SlideShowCheck::desktopApplication(const QString &mimeType)
     return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
 }
 
-void SlideShowCheck::run()
+void SlideShowCheck::run(bool machineChecks)
 {
     const QStringList topics = Topics::all();
     for (int number = 1; number <= ContentFiles::SlideShowCount; ++number) {
@@ -46,24 +46,30 @@ void SlideShowCheck::run()
         const QFileInfo file(m_folder.filePath(name));
         if (!file.exists()) {
             m_findings.append({name, 0, Severity::Error,
-                               QStringLiteral("Нет презентации темы «%1»: по кнопке «Просмотр» ничего не откроется.").arg(topic)});
+                               QStringLiteral("Нет презентации темы «%1»: по кнопке «Просмотр» ничего не откроется.").arg(topic),
+                               QStringLiteral("slides-missing")});
         } else if (!file.isFile()) {
             m_findings.append({name, 0, Severity::Error,
                                QStringLiteral("Презентация темы «%1» не обычный файл: по кнопке «Просмотр» ничего не откроется.")
-                                   .arg(topic)});
+                                   .arg(topic),
+                               QStringLiteral("slides-not-regular")});
         } else {
             m_folder.reach(file.filePath());
             if (file.size() == 0)
                 m_findings.append({name, 0, Severity::Error,
-                                   QStringLiteral("Презентация темы «%1» пуста: программа показа её не откроет.").arg(topic)});
+                                   QStringLiteral("Презентация темы «%1» пуста: программа показа её не откроет.").arg(topic),
+                                   QStringLiteral("slides-empty")});
         }
     }
-    const QString first = ContentFiles::slideShow(1);
-    const QString type = QMimeDatabase().mimeTypeForFile(first, QMimeDatabase::MatchExtension).name();
+    if (!machineChecks)
+        return;
+    // A remark about this machine, not about a file: the student's desktop is another one.
+    const QString type = QMimeDatabase().mimeTypeForFile(ContentFiles::slideShow(1), QMimeDatabase::MatchExtension).name();
     if (desktopApplication(type).isEmpty())
-        m_findings.append({first, 0, Severity::Note,
+        m_findings.append({QString(), 0, Severity::Note,
                            QStringLiteral("На этом компьютере нет программы для презентаций (%1): проверить, как они "
                                           "откроются, здесь нельзя. У студента такая программа должна быть, например "
                                           "LibreOffice Impress.")
-                               .arg(type)});
+                               .arg(type),
+                           QStringLiteral("machine-no-slide-show-program")});
 }

@@ -11,7 +11,7 @@ class SlideShowCheck final
 public:
     SlideShowCheck(ContentFolder &folder, Findings &findings);
 
-    void run();
+    void run(bool machineChecks);
 
     // The desktop's application for the slide shows' type, as xdg-mime names it; empty for none.
     static QString desktopApplication(const QString &mimeType);

@@ -14,7 +14,8 @@ class QIODevice;
 // author laid them out, which names every score line the reader refuses, blocks cut short by the
 // end of the file, and questions where no answer or several answers score; and once as a
 // student's test reads it, which after a refused line goes on from the next line, out of step.
-// Besides, text saved in UTF-8 instead of Windows-1251.
+// Besides, text saved in another encoding than Windows-1251, a Ctrl+Z that ends the test early, and
+// the one cause (a blank line between questions, a missing title) of a layout out of step.
 class TestFileCheck final
 {
 public:
@@ -48,11 +49,19 @@ private:
     static Reading read(std::unique_ptr<QIODevice> device, int firstLine, Until until);
     // Block by block; false when the file cannot be read to its end.
     bool readInStep(const QString &path);
-    void readAsStudent(const QString &path);
-    void add(int line, Finding::Severity severity, const QString &text);
+    static Reading readAsStudent(const QByteArray &bytes);
+    // False when the file's encoding leaves nothing more to say of its layout.
+    bool checkEncoding(const QByteArray &bytes);
+    void checkEndMark(const QByteArray &bytes);
+    // A blank line between questions or a missing title, which puts everything after it out of
+    // place; true when one was found and named.
+    bool reportCause(const QByteArray &bytes, const Reading &student);
+    void reportOutOfStep(const Reading &student);
+    void add(int line, Finding::Severity severity, const QString &text, const char *code);
 
     ContentFolder &m_folder;
     Findings &m_findings;
     int m_lines = 0;
     Reading m_inStep;
+    bool m_bomNamed = false; // the encoding was named with the byte-order mark
 };

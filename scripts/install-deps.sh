@@ -34,6 +34,9 @@ if [ "${1:-}" = "--tests" ]; then
     # the Debian package and the desktop entry: building (dpkg-shlibdeps, file), checking,
     # starting the program from its entry as a desktop does (gio launch)
     dpkg-dev file desktop-file-utils appstream libglib2.0-bin
+    # the content checker's JSON and SARIF forms checked against their schemas; its man page
+    # formatted with warnings on
+    python3-jsonschema groff-base
   )
 fi
 

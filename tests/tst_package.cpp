@@ -36,9 +36,11 @@ struct Run
 };
 
 // Runs a command to its end and returns its exit code and what it printed on both channels.
-Run run(const QString &program, const QStringList &args, int timeoutMs = 120000)
+Run run(const QString &program, const QStringList &args, int timeoutMs = 120000, const QString &workingDirectory = {})
 {
     QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DEBIAN_FRONTEND"), QStringLiteral("noninteractive"));
@@ -67,7 +69,8 @@ QSet<QString> expectedTree()
     QSet<QString> files{QStringLiteral("bin/veloris"), QStringLiteral("bin/veloris-check"), QStringLiteral("lib/veloris/veloris"),
                         QStringLiteral("lib/veloris/htdoc -> ../../share/veloris/htdoc"),
                         QStringLiteral("share/applications/%1.desktop").arg(AppId),
-                        QStringLiteral("share/metainfo/%1.metainfo.xml").arg(AppId)};
+                        QStringLiteral("share/metainfo/%1.metainfo.xml").arg(AppId),
+                        QStringLiteral("share/man/man1/veloris-check.1.gz"), QStringLiteral("share/doc/veloris/copyright")};
     for (int size : IconSizes)
         files << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(AppId);
     const QDir content(QStringLiteral(VELORIS_SOURCE_DIR "/htdoc"));
@@ -250,8 +253,20 @@ private:
         QVERIFY(QFileInfo(root + QStringLiteral("/lib/veloris/htdoc/1")).isFile());
         QVERIFY(QFileInfo(root + QStringLiteral("/lib/veloris/veloris")).isExecutable());
         QVERIFY(QFileInfo(root + QStringLiteral("/bin/veloris")).isExecutable());
-        // The content checker passes the content installed with it.
+        // The content checker passes the content installed with it, and checks it when given no
+        // folder where there is no htdoc.
         RUN_OK(root + QStringLiteral("/bin/veloris-check"), {root + QStringLiteral("/share/veloris/htdoc")});
+        const Run installed = run(root + QStringLiteral("/bin/veloris-check"), {}, 120000, root);
+        QVERIFY2(installed.exitCode == 0, qPrintable(installed.output));
+        QVERIFY2(installed.output.startsWith(root + QStringLiteral("/share/veloris/htdoc/128:1:1: сведения: Тест «")),
+                 qPrintable(installed.output));
+        // Its manual page, formatted with every warning on, says nothing but itself.
+        const Run manual = run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("zcat \"$0\" | groff -k -Kutf8 -man -Tutf8 -ww -z"),
+                                                      root + QStringLiteral("/share/man/man1/veloris-check.1.gz")});
+        QVERIFY2(manual.exitCode == 0 && manual.output.isEmpty(), qPrintable(manual.output));
+        QFile copyright(root + QStringLiteral("/share/doc/veloris/copyright"));
+        QVERIFY(copyright.open(QIODevice::ReadOnly));
+        QVERIFY(copyright.readLine().startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
 
         const QString entryFile = root + QStringLiteral("/share/applications/%1.desktop").arg(AppId);
         const QMap<QString, QString> entry = desktopEntry(entryFile);
