@@ -20,11 +20,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QWebEngineView>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 TForm1 *Form1 = nullptr;
 
@@ -35,8 +39,19 @@ constexpr int PanelBorder = 1; // the blank inner border around the controls
 constexpr int ControlTop = 0;
 constexpr int ControlHeight = 657;
 constexpr int OutOfSight = -1000;
+constexpr int FadeInterval = 100;
+constexpr int FirstPaintWait = 1000;
 
 const QString PictureHint = QStringLiteral("Начните работу с пособием нажав на кнопку \"Войти\"");
+
+// Qt's X11 connection sends a window's new opacity with the next requests it happens to send, and
+// the splash sends none for seconds while the engine starts: each step of the fade-in goes out on
+// its tick.
+void sendOpacityNow()
+{
+    if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+        xcb_flush(x11->connection());
+}
 
 QMenu *submenu(QWidget *under, const char *name, const QString &caption)
 {
@@ -135,7 +150,7 @@ TForm1::TForm1()
 
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
+    Timer1->setInterval(FadeInterval);
     setWindowOpacity(0);
 
     using ErrorReport::handler;
@@ -220,6 +235,8 @@ void TForm1::FormCreate()
     TreeView1->move(OutOfSight, TreeView1->y());
     WebBrowser1->move(OutOfSight, WebBrowser1->y());
     Image1->setGeometry(0, 0, 1073, 655);
+    // Scaled before the window shows: scaled in its first drawing, it held up the fade-in under load.
+    Image1->prepare();
     Button1->setVisible(true);
 }
 
@@ -236,9 +253,37 @@ void TForm1::showEvent(QShowEvent *event)
     if (m_shownBefore)
         return;
     m_shownBefore = true;
+    // The window's first drawing comes before the next tick, as painting comes before a timer on the
+    // desktop the design comes from: under load the first drawing takes longer than a tick, and a
+    // tick waiting in front of it would reach the screen long before the next one.
+    if (Timer1->isActive() && windowHandle() && !windowHandle()->isExposed()) {
+        Timer1->stop();
+        m_fadeAwaitsFirstPaint = true;
+        installEventFilter(this);
+        // A window the desktop never exposes (on another workspace, say) still fades in.
+        QTimer::singleShot(FirstPaintWait, this, &TForm1::FadeInAfterFirstPaint);
+    }
     // The title entry becomes current as the window first shows, so "Войти" reveals a page that
     // is already loaded.
     TreeView1->setCurrentItem(TreeView1->itemAtIndex(0));
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the whole window has been drawn and sent to the screen: queued behind it.
+    if (watched == this && event->type() == QEvent::Paint && m_fadeAwaitsFirstPaint)
+        QMetaObject::invokeMethod(this, &TForm1::FadeInAfterFirstPaint, Qt::QueuedConnection);
+    return MainWindow::eventFilter(watched, event);
+}
+
+void TForm1::FadeInAfterFirstPaint()
+{
+    if (!m_fadeAwaitsFirstPaint)
+        return;
+    m_fadeAwaitsFirstPaint = false;
+    removeEventFilter(this);
+    // The tick that was due comes at once; the next ones keep their interval.
+    Timer1->start(0);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -336,6 +381,8 @@ void TForm1::N6Click()
 
 void TForm1::Timer1Timer()
 {
+    if (Timer1->interval() != FadeInterval)
+        Timer1->setInterval(FadeInterval);
     m_alphaBlendValue += 10;
     if (m_alphaBlendValue > 240) {
         m_alphaBlendValue += 3;
@@ -343,6 +390,7 @@ void TForm1::Timer1Timer()
             Timer1->stop();
     }
     setWindowOpacity(m_alphaBlendValue / 255.0);
+    sendOpacityNow();
 }
 
 void TForm1::Image1MouseMove()

@@ -64,6 +64,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -90,11 +91,13 @@ private:
     void Image1MouseMove();
     void Image1Click();
     void Timer1Timer();
+    void FadeInAfterFirstPaint();
     void TreeView1Change();
     void MediaPlayer1Notify(MediaPlayer::Notice kind);
 
     int m_alphaBlendValue = 0;
     bool m_shownBefore = false;
+    bool m_fadeAwaitsFirstPaint = false;
 };
 
 extern TForm1 *Form1;

@@ -56,7 +56,7 @@ void Picture::setFit(Fit fit)
     update();
 }
 
-void Picture::paintEvent(QPaintEvent *)
+void Picture::prepare()
 {
     const QSize imageSize = m_file.isEmpty() ? m_image.size() : m_fileImageSize;
     if (imageSize.isEmpty())
@@ -70,7 +70,13 @@ void Picture::paintEvent(QPaintEvent *)
             m_image = QImage();
     }
     m_scaled.setDevicePixelRatio(devicePixelRatioF());
-    QPainter(this).drawPixmap(0, 0, m_scaled);
+}
+
+void Picture::paintEvent(QPaintEvent *)
+{
+    prepare();
+    if (!m_scaled.isNull())
+        QPainter(this).drawPixmap(0, 0, m_scaled);
 }
 
 void Picture::mouseMoveEvent(QMouseEvent *event)

@@ -27,6 +27,8 @@ public:
     // again when the control is drawn at a new size.
     void setImageFile(const QString &path);
     QImage image() const;
+    // Makes the picture as drawn at the control's current size now, rather than at its next drawing.
+    void prepare();
 
 signals:
     void mouseMoved();

@@ -9,8 +9,9 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev
   # the content checker decodes the melodies through GStreamer's own interface (checker/)
   libgstreamer1.0-dev
-  # the benchmarks' screen watcher (bench/screenwatch.cpp)
-  libx11-dev
+  # the benchmarks' screen watcher (bench/screenwatch.cpp); the fade-in's steps sent to the X
+  # server at once (app/Unit1.cpp) and watched there by its test (tests/tst_fadein.cpp)
+  libx11-dev libxcb1-dev
   # run (the Debian package declares the same, packaging/CMakeLists.txt): MP3 playback through
   # GStreamer, JPEG, desktop "open"
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
