@@ -419,6 +419,44 @@ private slots:
         QVERIFY(!Form3->isVisible());
     }
 
+    void afterARefusedScoreLine_theNextPressScoresNothingOfTheHalfReadQuestion_data()
+    {
+        QTest::addColumn<int>("firstAnswer");
+        QTest::addColumn<qint32>("firstScore");
+        // Question 1's answer 3 is wrong; question 2's answer 3, read in its place before the
+        // refused line, is right: scored against it, the press would count one point.
+        QTest::newRow("wrong answer where the next question's right one is read") << 3 << qint32(0);
+        QTest::newRow("right answer where the next question's wrong one is read") << 2 << qint32(1);
+    }
+
+    // The answer still chosen after a refused score line was the answer to the question before, and
+    // was scored as it was given: the next "Далее" adds nothing for it against the scores of the
+    // question half read in its place, goes on with question 3, and the result counts the questions
+    // loaded whole.
+    void afterARefusedScoreLine_theNextPressScoresNothingOfTheHalfReadQuestion()
+    {
+        QFETCH(int, firstAnswer);
+        QFETCH(qint32, firstScore);
+        // The last score line of question 2, after its answer 3 and score.
+        writeTestFileWith(QStringLiteral("В Вене\r\n0\r\n"), QStringLiteral("В Вене\r\n1.0\r\n"));
+        StudentAnswers boxes;
+        openTest();
+        waitForQuestion(Question1);
+        choose(firstAnswer);
+        pressButton();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
+        checkUnchanged(Question2, firstAnswer, firstScore, 1);
+        QCOMPARE(Form3->RadioButton3->text(), QStringLiteral("В Гааге"));
+        QCOMPARE(Form3->RadioButton3->property("Tag").toInt(), 1);
+        goOnToQuestion3(firstScore, 2, boxes);
+        choose(1);
+        pressButton();
+        QTRY_COMPARE_WITH_TIMEOUT(Form3->Label1->text(), Result.arg(firstScore + 1).arg(2), 10000);
+        QCOMPARE(boxes.seen(), 1);
+        pressButton();
+        waitUntilClosed();
+    }
+
     void whatComesUpOverTheTest_goesAgain_andTheTestGoesOnWhereItWas_data()
     {
         QTest::addColumn<int>("route");

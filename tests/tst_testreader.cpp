@@ -287,6 +287,17 @@ private slots:
                            QStringLiteral("shown: Q2 | A1 (0) | A2 (1) | A3 (0) | A4 (0)"),
                            QStringLiteral("Q: ") + shown("Q3", 3), QStringLiteral("result: 2 of 2")};
 
+        // The answer still chosen after the refused line answered question 1 (wrong); question 2's
+        // answer in its place, read before that line, scores 1. The next "Далее" adds nothing for it.
+        QByteArray invalidAfterRight = block("Q2", 1);
+        invalidAfterRight.replace(invalidAfterRight.lastIndexOf("0\r\n"), 1, "1.0");
+        QTest::newRow("invalid score line: the answer still chosen is not scored against the half-read question")
+            << "Title\r\n" + block("Q1", 0) + invalidAfterRight + block("Q3", 3) << QList<int>{1, 3}
+            << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + shown("Q1", 0),
+                           QStringLiteral("error: '1.0' is not a valid integer value"),
+                           QStringLiteral("shown: Q2 | A1 (0) | A2 (1) | A3 (0) | A4 (0)"),
+                           QStringLiteral("Q: ") + shown("Q3", 3), QStringLiteral("result: 1 of 2")};
+
         // Lines are read in pieces: a long one is put together again, and of one beyond 64 KiB only
         // its start is kept, whatever its length.
         QTest::newRow("score line of 5,000 leading spaces")
