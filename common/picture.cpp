@@ -35,11 +35,11 @@ void Picture::setImage(const QImage &image)
     update();
 }
 
-void Picture::setImageFile(const QString &path)
+void Picture::setImageFile(const QString &path, Reading reading)
 {
-    m_image = QImageReader(path).read();
+    m_image = reading == Reading::AtOnce ? QImageReader(path).read() : QImage();
     m_file = path;
-    m_fileImageSize = m_image.size();
+    m_fileImageSize = reading == Reading::AtOnce ? m_image.size() : QImageReader(path).size();
     m_scaled = QPixmap();
     update();
 }

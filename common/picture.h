@@ -23,9 +23,13 @@ public:
     void setFit(Fit fit);
 
     void setImage(const QImage &image);
+    enum class Reading {
+        AtOnce,     // read now, for a picture drawn as soon as its window shows
+        WhenDrawn,  // read at the first drawing: nothing but its size is held until the window shows
+    };
     // A picture file: once drawn, only the picture as drawn stays in memory, and the file is read
     // again when the control is drawn at a new size.
-    void setImageFile(const QString &path);
+    void setImageFile(const QString &path, Reading reading = Reading::AtOnce);
     QImage image() const;
     // Makes the picture as drawn at the control's current size now, rather than at its next drawing.
     void prepare();

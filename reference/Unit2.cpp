@@ -21,7 +21,7 @@ TForm2::TForm2()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(8, 28, 185, 277);
     Image1->setFit(Picture::Fit::ScaleDown);
-    Image1->setImage(credits.customerPhoto);
+    Image1->setImageFile(credits.customerPhoto, Picture::Reading::WhenDrawn);
 
     // Created in the design's order: where boxes overlap, the later label covers the earlier.
     const QFont fontC = Design::calibri(24, true, true);

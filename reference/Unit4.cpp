@@ -36,7 +36,7 @@ TForm4::TForm4()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(8, 8, 161, 217);
     Image1->setFit(Picture::Fit::ScaleDown);
-    Image1->setImage(credits.developerPhoto);
+    Image1->setImageFile(credits.developerPhoto, Picture::Reading::WhenDrawn);
 
     Button1 = Design::button(this, "Button1", QStringLiteral("Ок"), {288, 192, 75, 25});
 

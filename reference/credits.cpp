@@ -8,12 +8,13 @@ namespace {
 
 const QString Folder = QStringLiteral(":/credits/");
 
-QImage photo(const QString &file, QStringList &missing)
+// A photograph is told from its header alone: the picture itself is decoded only where it is drawn.
+QString photo(const QString &file, QStringList &missing)
 {
-    QImage image = QImageReader(Folder + file).read();
-    if (image.isNull())
+    const QString path = Folder + file;
+    if (!QImageReader(path).canRead())
         missing << file;
-    return image;
+    return path;
 }
 
 } // namespace

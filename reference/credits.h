@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +17,8 @@ struct Credits
     QString developerName;       // surname, given name and patronymic
     QString developerEmail;
     QString developerPlaceAndYear;
-    QImage customerPhoto;
-    QImage developerPhoto;
+    QString customerPhoto;  // the photographs' files in the resource, read when first drawn
+    QString developerPhoto;
 
     QStringList missing; // keys and pictures the resource lacks; their places stay empty
 

@@ -406,7 +406,7 @@ private slots:
         TestSupport::activate(Form1);
         QVERIFY(pressKey(QStringLiteral("ctrl+r")));
         QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
-        image->setImage(Credits::textbook().developerPhoto);
+        image->setImageFile(Credits::textbook().developerPhoto, Picture::Reading::WhenDrawn);
         QCOMPARE(area, drawn);
         // Each quarter sits in its own quarter of the drawn area: the picture is whole.
         const int w = drawn.width() / 4;
