@@ -1,0 +1,323 @@
+// Xapian's header refuses to follow Qt's (whose "slots" keyword it would meet).
+#include <xapian.h>
+
+#include "search/textbookindex.h"
+
+#include "content/contentfiles.h"
+#include "content/contentpath.h"
+#include "content/tableofcontents.h"
+#include "search/pagetext.h"
+#include "search/searchlog.h"
+#include "search/wordforms.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Terms the dictionary's forms are indexed under, beside Xapian's own unstemmed and "Z" stemmed ones.
+constexpr char DictionaryPrefix = 'H';
+constexpr char StemPrefix = 'Z';
+// Enough for a passage of about two lines in the list.
+constexpr size_t PassageBytes = 260;
+
+bool isPrefixed(const std::string &term)
+{
+    return !term.empty() && term[0] >= 'A' && term[0] <= 'Z';
+}
+
+bool hasCyrillic(const QString &word)
+{
+    for (const QChar c : word) {
+        if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+struct TextbookIndex::Impl
+{
+    QTemporaryDir folder;
+    Xapian::WritableDatabase db;
+    Xapian::Stem stemmer{"russian"};
+    // Queries look up their words' dictionary forms as the build did.
+    mutable WordForms forms;
+    // A dictionary form's term and the stemmed terms of every page word that has that form, so
+    // that a query and the passages mark each such word, whatever its stem.
+    std::unordered_map<std::string, std::set<std::string>> formStems;
+    std::vector<int> entryOfDocument; // by document id - 1
+    QHash<int, Xapian::docid> documentOfEntry;
+    qsizetype lookups = 0;
+
+    Xapian::QueryParser parser(Xapian::Query::op defaultOp) const
+    {
+        Xapian::QueryParser parser;
+        parser.set_stemmer(stemmer);
+        parser.set_stemming_strategy(Xapian::QueryParser::STEM_SOME);
+        parser.set_database(db);
+        parser.set_default_op(defaultOp);
+        return parser;
+    }
+
+    // Each stemmed word of the query also stands for the pages that have its dictionary forms.
+    // Words that no page has in any form are noted in `missing`.
+    Xapian::Query withForms(const Xapian::Query &query, const Xapian::QueryParser &parser,
+                            std::vector<std::string> *missing) const
+    {
+        switch (query.get_type()) {
+        case Xapian::Query::LEAF_TERM: {
+            const std::string term = *query.get_terms_begin();
+            std::set<std::string> terms{term};
+            std::vector<std::string> words;
+            if (!term.empty() && term[0] == StemPrefix) {
+                for (auto word = parser.unstem_begin(term); word != parser.unstem_end(term); ++word)
+                    words.push_back(*word);
+            } else {
+                words.push_back(term);
+            }
+            for (const std::string &word : words) {
+                for (const QString &form : forms.stems(QString::fromStdString(word))) {
+                    const std::string formTerm = DictionaryPrefix + form.toStdString();
+                    terms.insert(formTerm);
+                    const auto stems = formStems.find(formTerm);
+                    if (stems != formStems.end())
+                        terms.insert(stems->second.begin(), stems->second.end());
+                }
+            }
+            Xapian::doccount pages = 0;
+            for (const std::string &each : terms)
+                pages += db.get_termfreq(each);
+            if (pages == 0 && missing)
+                missing->insert(missing->end(), words.begin(), words.end());
+            if (terms.size() == 1)
+                return query;
+            return Xapian::Query(Xapian::Query::OP_SYNONYM, terms.begin(), terms.end());
+        }
+        case Xapian::Query::OP_AND:
+        case Xapian::Query::OP_OR:
+        case Xapian::Query::OP_AND_NOT:
+        case Xapian::Query::OP_AND_MAYBE:
+        case Xapian::Query::OP_XOR:
+        case Xapian::Query::OP_FILTER:
+        case Xapian::Query::OP_SYNONYM:
+        case Xapian::Query::OP_MAX: {
+            std::vector<Xapian::Query> parts;
+            for (size_t i = 0; i < query.get_num_subqueries(); ++i)
+                parts.push_back(withForms(query.get_subquery(i), parser, missing));
+            return Xapian::Query(query.get_type(), parts.begin(), parts.end());
+        }
+        default:
+            // A phrase matches its words as written; nothing else comes from the parser here.
+            if (missing) {
+                for (auto term = query.get_terms_begin(); term != query.get_terms_end(); ++term) {
+                    if (db.get_termfreq(*term) == 0)
+                        missing->push_back(*term);
+                }
+            }
+            return query;
+        }
+    }
+
+    void addHits(const Xapian::Query &query, QList<Hit> &hits, QSet<int> &listed) const
+    {
+        Xapian::Enquire enquire(db);
+        enquire.set_weighting_scheme(Xapian::BM25Weight());
+        enquire.set_query(query);
+        const Xapian::MSet found = enquire.get_mset(0, db.get_doccount());
+        for (auto match = found.begin(); match != found.end(); ++match) {
+            const int entry = entryOfDocument.at(*match - 1);
+            if (listed.contains(entry))
+                continue;
+            listed.insert(entry);
+            const std::string passage = found.snippet(match.get_document().get_data(), PassageBytes, stemmer,
+                                                      Xapian::MSet::SNIPPET_BACKGROUND_MODEL | Xapian::MSet::SNIPPET_EXHAUSTIVE, "<b>", "</b>", "…");
+            const QString caption = entry >= 0 && entry < TableOfContents::EntryCount ? TableOfContents::caption(entry) : QString();
+            hits.append({entry, caption, QString::fromStdString(passage)});
+        }
+    }
+};
+
+TextbookIndex::TextbookIndex()
+    : d(std::make_unique<Impl>())
+{
+}
+
+TextbookIndex::~TextbookIndex() = default;
+
+QString TextbookIndex::folded(const QString &text)
+{
+    return text.toLower().replace(u'ё', u'е');
+}
+
+QList<TextbookIndex::Page> TextbookIndex::tableOfContentsPages()
+{
+    QList<Page> pages;
+    for (int entry = 0; entry < TableOfContents::EntryCount; ++entry) {
+        if (const auto number = PageNumberForIndex(entry))
+            pages.append({entry, ContentPath(ContentFiles::page(*number))});
+    }
+    return pages;
+}
+
+std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, const std::atomic_bool *cancelled)
+{
+    std::unique_ptr<TextbookIndex> index(new TextbookIndex);
+    Impl &d = *index->d;
+    if (!d.folder.isValid()) {
+        qCWarning(searchLog, "No temporary folder for the index: %s", qPrintable(d.folder.errorString()));
+        return nullptr;
+    }
+    try {
+        // Spelling suggestions need a database on disk; the in-memory one keeps none.
+        d.db = Xapian::WritableDatabase(QFile::encodeName(d.folder.path()).toStdString(),
+                                        Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
+        Xapian::TermGenerator terms;
+        terms.set_stemmer(d.stemmer);
+        terms.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
+        terms.set_database(d.db);
+        terms.set_flags(Xapian::TermGenerator::FLAG_SPELLING);
+        QSet<QString> read;
+        QElapsedTimer clock;
+        qint64 reading = 0, indexing = 0, dictionary = 0;
+        for (const Page &page : pages) {
+            if (cancelled && *cancelled)
+                return nullptr;
+            // Two entries may open one file through a link; it is searched once, under the first.
+            const QString file = QFileInfo(page.path).canonicalFilePath();
+            if (file.isEmpty()) {
+                qCInfo(searchLog, "%s: missing, not searched", qPrintable(page.path));
+                continue;
+            }
+            if (read.contains(file))
+                continue;
+            read.insert(file);
+            clock.start();
+            const std::optional<QString> text = PageText::read(file);
+            reading += clock.nsecsElapsed();
+            if (!text)
+                continue;
+            clock.start();
+            // The passages keep the page's letter case; ё is е everywhere, as in the terms.
+            QString shown = text->simplified();
+            shown.replace(u'ё', u'е').replace(u'Ё', u'Е');
+            Xapian::Document document;
+            document.set_data(shown.toStdString());
+            terms.set_document(document);
+            terms.index_text(folded(shown).toStdString());
+
+            indexing += clock.nsecsElapsed();
+            clock.start();
+            std::vector<std::pair<std::string, Xapian::termcount>> words;
+            for (auto term = document.termlist_begin(); term != document.termlist_end(); ++term) {
+                if (!isPrefixed(*term))
+                    words.emplace_back(*term, term.get_wdf());
+            }
+            for (const auto &[word, count] : words) {
+                const QString text = QString::fromStdString(word);
+                if (!hasCyrillic(text))
+                    continue;
+                const std::string stem = StemPrefix + d.stemmer(word);
+                for (const QString &form : d.forms.stems(text)) {
+                    const std::string formTerm = DictionaryPrefix + form.toStdString();
+                    document.add_term(formTerm, count);
+                    d.formStems[formTerm].insert(stem);
+                }
+            }
+            dictionary += clock.nsecsElapsed();
+            clock.start();
+            d.db.add_document(document);
+            indexing += clock.nsecsElapsed();
+            d.entryOfDocument.push_back(page.entry);
+            d.documentOfEntry.insert(page.entry, Xapian::docid(d.entryOfDocument.size()));
+        }
+        clock.start();
+        d.db.commit();
+        qCInfo(searchLog, "Indexed %d pages: reading %lld ms, terms %lld ms, dictionary %lld ms, writing %lld ms",
+               index->pageCount(), reading / 1000000, indexing / 1000000, dictionary / 1000000, clock.elapsed());
+        d.lookups = d.forms.lookups();
+    } catch (const Xapian::Error &error) {
+        qCWarning(searchLog, "The index could not be built: %s", error.get_description().c_str());
+        return nullptr;
+    }
+    return index;
+}
+
+int TextbookIndex::pageCount() const
+{
+    return int(d->entryOfDocument.size());
+}
+
+qsizetype TextbookIndex::dictionaryLookups() const
+{
+    return d->lookups;
+}
+
+TextbookIndex::Answer TextbookIndex::search(const QString &query) const
+{
+    Answer answer;
+    const std::string text = folded(query).toStdString();
+    try {
+        Xapian::QueryParser allWords = d->parser(Xapian::Query::OP_AND);
+        Xapian::QueryParser anyWord = d->parser(Xapian::Query::OP_OR);
+        std::vector<std::string> missing;
+        const Xapian::Query all = d->withForms(allWords.parse_query(text, Xapian::QueryParser::FLAG_PHRASE), allWords, &missing);
+        const Xapian::Query any = d->withForms(anyWord.parse_query(text, Xapian::QueryParser::FLAG_PHRASE), anyWord, nullptr);
+        if (all.empty())
+            return answer;
+        QSet<int> listed;
+        // The pages with every word first, then those with some.
+        d->addHits(all, answer.hits, listed);
+        d->addHits(Xapian::Query(Xapian::Query::OP_AND_NOT, any, all), answer.hits, listed);
+
+        QString corrected = QString::fromStdString(text);
+        bool changed = false;
+        for (const std::string &word : missing) {
+            const std::string close = d->db.get_spelling_suggestion(word, 2);
+            if (close.empty() || close == word)
+                continue;
+            const QRegularExpression whole(QStringLiteral("(?<![\\w])%1(?![\\w])")
+                                               .arg(QRegularExpression::escape(QString::fromStdString(word))),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+            corrected.replace(whole, QString::fromStdString(close));
+            changed = true;
+        }
+        if (changed)
+            answer.suggestion = corrected;
+    } catch (const Xapian::Error &error) {
+        qCWarning(searchLog, "The query «%s» failed: %s", qPrintable(query), error.get_description().c_str());
+    }
+    return answer;
+}
+
+QStringList TextbookIndex::matchedWords(int entry, const QString &query) const
+{
+    QStringList words;
+    const auto document = d->documentOfEntry.constFind(entry);
+    if (document == d->documentOfEntry.constEnd())
+        return words;
+    try {
+        Xapian::QueryParser anyWord = d->parser(Xapian::Query::OP_OR);
+        const Xapian::Query any =
+            d->withForms(anyWord.parse_query(folded(query).toStdString(), Xapian::QueryParser::FLAG_PHRASE), anyWord, nullptr);
+        const std::set<std::string> wanted(any.get_terms_begin(), any.get_terms_end());
+        const Xapian::Document page = d->db.get_document(*document);
+        for (auto term = page.termlist_begin(); term != page.termlist_end(); ++term) {
+            if (isPrefixed(*term))
+                continue;
+            if (wanted.count(*term) || wanted.count(StemPrefix + d->stemmer(*term)))
+                words.append(QString::fromStdString(*term));
+        }
+    } catch (const Xapian::Error &error) {
+        qCWarning(searchLog, "The query «%s» failed: %s", qPrintable(query), error.get_description().c_str());
+    }
+    return words;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <memory>
+
+class Hunspell;
+
+// The dictionary forms of Russian words (Hunspell's Russian dictionary): "ошибок" → "ошибка",
+// "права" → "право", "правый". A stemmer that cuts suffixes cannot join forms whose stem changes;
+// the dictionary can. Each word is looked up once.
+class WordForms final
+{
+public:
+    // Debian's dictionary (hunspell-ru); without it every word has no dictionary form.
+    WordForms();
+    WordForms(const QString &affixFile, const QString &dictionaryFile);
+    ~WordForms();
+    WordForms(const WordForms &) = delete;
+    WordForms &operator=(const WordForms &) = delete;
+
+    bool loaded() const { return m_dictionary != nullptr; }
+
+    // The dictionary forms of a word in lower case with ё written е, in the same writing; none
+    // for a word the dictionary does not know.
+    const QStringList &stems(const QString &word);
+
+    qsizetype lookups() const { return m_lookups; }
+
+private:
+    std::unique_ptr<Hunspell> m_dictionary;
+    QStringEncoder m_encode;
+    QStringDecoder m_decode;
+    QHash<QString, QStringList> m_known;
+    qsizetype m_lookups = 0;
+};
