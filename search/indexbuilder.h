@@ -25,7 +25,7 @@ public:
     void start();
     bool started() const { return m_thread != nullptr; }
     // Built and usable (null until then, and when the build failed).
-    const TextbookIndex *index() const { return m_index.get(); }
+    TextbookIndex *index() const { return m_index.get(); }
     bool finished() const { return m_finished; }
 
 signals:

@@ -15,8 +15,12 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
+#include <optional>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -49,8 +53,8 @@ struct TextbookIndex::Impl
     QTemporaryDir folder;
     Xapian::WritableDatabase db;
     Xapian::Stem stemmer{"russian"};
-    // Queries look up their words' dictionary forms as the build did.
-    mutable WordForms forms;
+    // Queries look up their words' dictionary forms as the build did. Loaded by the build.
+    mutable WordForms forms{WordForms::Deferred};
     // A dictionary form's term and the stemmed terms of every page word that has that form, so
     // that a query and the passages mark each such word, whatever its stem.
     std::unordered_map<std::string, std::set<std::string>> formStems;
@@ -168,6 +172,50 @@ QList<TextbookIndex::Page> TextbookIndex::tableOfContentsPages()
     return pages;
 }
 
+namespace {
+
+// A page read and split into terms, before it joins the database.
+struct PreparedPage
+{
+    int entry = -1;
+    std::optional<Xapian::Document> document;
+    std::vector<std::pair<std::string, Xapian::termcount>> words; // unstemmed, with their counts
+};
+
+// Reads pages[i] for every i this worker is given and makes its document: the passage text as
+// data, Xapian's terms with positions.
+void preparePages(const QList<TextbookIndex::Page> &pages, const std::vector<QString> &files,
+                  std::vector<PreparedPage> &prepared, std::atomic_size_t &next, const std::atomic_bool *cancelled)
+{
+    Xapian::TermGenerator terms;
+    terms.set_stemmer(Xapian::Stem("russian"));
+    terms.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
+    for (size_t i = next++; i < files.size(); i = next++) {
+        if (cancelled && *cancelled)
+            return;
+        if (files[i].isEmpty())
+            continue;
+        const std::optional<QString> text = PageText::read(files[i]);
+        if (!text)
+            continue;
+        // The passages keep the page's letter case; ё is е everywhere, as in the terms.
+        QString shown = text->simplified();
+        shown.replace(u'ё', u'е').replace(u'Ё', u'Е');
+        PreparedPage &page = prepared[i];
+        page.entry = pages[int(i)].entry;
+        page.document.emplace();
+        page.document->set_data(shown.toStdString());
+        terms.set_document(*page.document);
+        terms.index_text(TextbookIndex::folded(shown).toStdString());
+        for (auto term = page.document->termlist_begin(); term != page.document->termlist_end(); ++term) {
+            if (!isPrefixed(*term))
+                page.words.emplace_back(*term, term.get_wdf());
+        }
+    }
+}
+
+} // namespace
+
 std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, const std::atomic_bool *cancelled)
 {
     std::unique_ptr<TextbookIndex> index(new TextbookIndex);
@@ -176,79 +224,91 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
         qCWarning(searchLog, "No temporary folder for the index: %s", qPrintable(d.folder.errorString()));
         return nullptr;
     }
+    QElapsedTimer clock;
+    clock.start();
+    // Two entries may open one file through a link; it is searched once, under the first.
+    std::vector<QString> files;
+    QSet<QString> seen;
+    for (const Page &page : pages) {
+        QString file = QFileInfo(page.path).canonicalFilePath();
+        if (file.isEmpty())
+            qCInfo(searchLog, "%s: missing, not searched", qPrintable(page.path));
+        if (seen.contains(file))
+            file.clear();
+        seen.insert(file);
+        files.push_back(file);
+    }
+    // The dictionary loads while the pages are read and split, on threads of their own.
+    std::thread dictionary([&d] { d.forms.load(); });
+    std::vector<PreparedPage> prepared(files.size());
+    std::atomic_size_t next = 0;
+    std::vector<std::thread> workers;
+    const int count = std::clamp(QThread::idealThreadCount(), 1, 4);
+    for (int i = 0; i < count; ++i)
+        workers.emplace_back(preparePages, std::cref(pages), std::cref(files), std::ref(prepared), std::ref(next), cancelled);
+    for (std::thread &worker : workers)
+        worker.join();
+    dictionary.join();
+    const qint64 splitting = clock.restart();
+    if (cancelled && *cancelled)
+        return nullptr;
     try {
         // Spelling suggestions need a database on disk; the in-memory one keeps none.
         d.db = Xapian::WritableDatabase(QFile::encodeName(d.folder.path()).toStdString(),
                                         Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
-        Xapian::TermGenerator terms;
-        terms.set_stemmer(d.stemmer);
-        terms.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
-        terms.set_database(d.db);
-        terms.set_flags(Xapian::TermGenerator::FLAG_SPELLING);
-        QSet<QString> read;
-        QElapsedTimer clock;
-        qint64 reading = 0, indexing = 0, dictionary = 0;
-        for (const Page &page : pages) {
-            if (cancelled && *cancelled)
-                return nullptr;
-            // Two entries may open one file through a link; it is searched once, under the first.
-            const QString file = QFileInfo(page.path).canonicalFilePath();
-            if (file.isEmpty()) {
-                qCInfo(searchLog, "%s: missing, not searched", qPrintable(page.path));
+        // Each distinct word once: its dictionary forms' terms, and its stem under each of them.
+        std::unordered_map<std::string, std::vector<std::string>> formTermsOf;
+        std::unordered_map<std::string, Xapian::termcount> spelling;
+        for (PreparedPage &page : prepared) {
+            if (!page.document)
                 continue;
-            }
-            if (read.contains(file))
-                continue;
-            read.insert(file);
-            clock.start();
-            const std::optional<QString> text = PageText::read(file);
-            reading += clock.nsecsElapsed();
-            if (!text)
-                continue;
-            clock.start();
-            // The passages keep the page's letter case; ё is е everywhere, as in the terms.
-            QString shown = text->simplified();
-            shown.replace(u'ё', u'е').replace(u'Ё', u'Е');
-            Xapian::Document document;
-            document.set_data(shown.toStdString());
-            terms.set_document(document);
-            terms.index_text(folded(shown).toStdString());
-
-            indexing += clock.nsecsElapsed();
-            clock.start();
-            std::vector<std::pair<std::string, Xapian::termcount>> words;
-            for (auto term = document.termlist_begin(); term != document.termlist_end(); ++term) {
-                if (!isPrefixed(*term))
-                    words.emplace_back(*term, term.get_wdf());
-            }
-            for (const auto &[word, count] : words) {
-                const QString text = QString::fromStdString(word);
-                if (!hasCyrillic(text))
-                    continue;
-                const std::string stem = StemPrefix + d.stemmer(word);
-                for (const QString &form : d.forms.stems(text)) {
-                    const std::string formTerm = DictionaryPrefix + form.toStdString();
-                    document.add_term(formTerm, count);
-                    d.formStems[formTerm].insert(stem);
+            for (const auto &[word, wdf] : page.words) {
+                spelling[word] += wdf;
+                auto known = formTermsOf.find(word);
+                if (known == formTermsOf.end()) {
+                    std::vector<std::string> formTerms;
+                    const QString text = QString::fromStdString(word);
+                    if (hasCyrillic(text)) {
+                        const std::string stem = StemPrefix + d.stemmer(word);
+                        for (const QString &form : d.forms.stems(text)) {
+                            formTerms.push_back(DictionaryPrefix + form.toStdString());
+                            d.formStems[formTerms.back()].insert(stem);
+                        }
+                    }
+                    known = formTermsOf.emplace(word, std::move(formTerms)).first;
                 }
+                for (const std::string &formTerm : known->second)
+                    page.document->add_term(formTerm, wdf);
             }
-            dictionary += clock.nsecsElapsed();
-            clock.start();
-            d.db.add_document(document);
-            indexing += clock.nsecsElapsed();
+            d.db.add_document(*page.document);
+            page.document.reset();
             d.entryOfDocument.push_back(page.entry);
             d.documentOfEntry.insert(page.entry, Xapian::docid(d.entryOfDocument.size()));
         }
-        clock.start();
+        const qint64 terms = clock.restart();
+        for (const auto &[word, frequency] : spelling)
+            d.db.add_spelling(word, frequency);
         d.db.commit();
-        qCInfo(searchLog, "Indexed %d pages: reading %lld ms, terms %lld ms, dictionary %lld ms, writing %lld ms",
-               index->pageCount(), reading / 1000000, indexing / 1000000, dictionary / 1000000, clock.elapsed());
         d.lookups = d.forms.lookups();
+        qCInfo(searchLog, "Indexed %d pages: reading and splitting %lld ms, dictionary forms %lld ms, writing %lld ms",
+               index->pageCount(), splitting, terms, clock.elapsed());
     } catch (const Xapian::Error &error) {
         qCWarning(searchLog, "The index could not be built: %s", error.get_description().c_str());
         return nullptr;
     }
+    // The queries' own words are looked up while the search is open (loadDictionary).
+    d.forms.unload();
     return index;
+}
+
+void TextbookIndex::loadDictionary()
+{
+    d->forms.load();
+}
+
+void TextbookIndex::unloadDictionary()
+{
+    d->forms.unload();
 }
 
 int TextbookIndex::pageCount() const

@@ -30,6 +30,12 @@ public:
     TextbookIndex(const TextbookIndex &) = delete;
     TextbookIndex &operator=(const TextbookIndex &) = delete;
 
+    // The dictionary is let go once built (it takes some 17 MB). Queries find every page word's
+    // forms without it; a query word that is in no page needs it for its own. Call neither while
+    // a search runs on another thread.
+    void loadDictionary();
+    void unloadDictionary();
+
     int pageCount() const;
     // Distinct words looked up in the dictionary while building.
     qsizetype dictionaryLookups() const;

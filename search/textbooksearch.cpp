@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QShortcut>
+#include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -92,7 +93,10 @@ TextbookSearch::TextbookSearch(QWidget *window, TocTree *tree, QWebEngineView *v
     // The first page comes before the index: the builder starts once it has loaded.
     connect(view, &QWebEngineView::loadFinished, m_builder, &IndexBuilder::start, Qt::SingleShotConnection);
     connect(m_builder, &IndexBuilder::built, this, [this] {
-        if (m_panel && !m_pending.isEmpty())
+        if (!m_panel)
+            return;
+        loadDictionary();
+        if (!m_pending.isEmpty())
             ask(std::exchange(m_pending, QString()));
     });
     connect(view, &QWebEngineView::loadFinished, this, [this](bool) {
@@ -101,7 +105,29 @@ TextbookSearch::TextbookSearch(QWidget *window, TocTree *tree, QWebEngineView *v
     });
 }
 
-TextbookSearch::~TextbookSearch() = default;
+TextbookSearch::~TextbookSearch()
+{
+    unloadDictionary();
+}
+
+void TextbookSearch::loadDictionary()
+{
+    TextbookIndex *index = m_builder->index();
+    if (!index || m_dictionaryLoader)
+        return;
+    m_dictionaryLoader = QThread::create([index] { index->loadDictionary(); });
+    m_dictionaryLoader->start(QThread::LowPriority);
+}
+
+void TextbookSearch::unloadDictionary()
+{
+    if (!m_dictionaryLoader)
+        return;
+    m_dictionaryLoader->wait();
+    delete std::exchange(m_dictionaryLoader, nullptr);
+    if (TextbookIndex *index = m_builder->index())
+        index->unloadDictionary();
+}
 
 void TextbookSearch::open()
 {
@@ -117,6 +143,7 @@ void TextbookSearch::open()
         m_panel->show();
         m_panel->raise();
         m_builder->start();
+        loadDictionary();
     }
     m_panel->field()->setFocus(Qt::ShortcutFocusReason);
     m_panel->field()->selectAll();
@@ -131,6 +158,7 @@ void TextbookSearch::close()
     QWidget *back = m_focusBefore && m_focusBefore->isVisible() ? m_focusBefore.data() : m_tree;
     back->setFocus(Qt::OtherFocusReason);
     delete m_panel;
+    unloadDictionary();
 }
 
 void TextbookSearch::ask(const QString &query)
@@ -143,6 +171,9 @@ void TextbookSearch::ask(const QString &query)
         return;
     }
     m_query = query;
+    // Read by now in all but the quickest hands; a query never meets it half read.
+    if (m_dictionaryLoader)
+        m_dictionaryLoader->wait();
     if (const TextbookIndex *index = m_builder->index())
         m_panel->showAnswer(index->search(query));
     else
@@ -175,6 +206,8 @@ void TextbookSearch::mark(int entry)
     if (!page || m_view->url().fileName() != ContentFiles::page(*page))
         return;
     m_toMark = -1;
+    if (m_dictionaryLoader)
+        m_dictionaryLoader->wait();
     const TextbookIndex *index = m_builder->index();
     const QStringList words = index ? index->matchedWords(entry, m_query) : QStringList();
     const QPointer<TextbookSearch> self(this);

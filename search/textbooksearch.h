@@ -8,6 +8,7 @@
 #include <functional>
 
 class IndexBuilder;
+class QThread;
 class QWebEngineView;
 class QWidget;
 class TocTree;
@@ -39,12 +40,16 @@ private:
     void ask(const QString &query);
     void choose(int entry);
     void mark(int entry);
+    // The dictionary for the queries' own words, read on a thread while the search is open.
+    void loadDictionary();
+    void unloadDictionary();
 
     QWidget *m_window;
     TocTree *m_tree;
     QWebEngineView *m_view;
     std::function<bool()> m_reading;
     IndexBuilder *m_builder;
+    QThread *m_dictionaryLoader = nullptr;
     QPointer<SearchPanel> m_panel;
     QPointer<QWidget> m_focusBefore;
     QString m_pending;  // asked before the index was built

@@ -6,7 +6,13 @@
 
 #include <hunspell/hunspell.hxx>
 
+#include <malloc.h>
+
 namespace {
+
+// Debian's Russian dictionary (hunspell-ru).
+const QString AffixFile = QStringLiteral("/usr/share/hunspell/ru_RU.aff");
+const QString DictionaryFile = QStringLiteral("/usr/share/hunspell/ru_RU.dic");
 
 QString folded(QString word)
 {
@@ -16,19 +22,43 @@ QString folded(QString word)
 } // namespace
 
 WordForms::WordForms()
-    : WordForms(QStringLiteral("/usr/share/hunspell/ru_RU.aff"), QStringLiteral("/usr/share/hunspell/ru_RU.dic"))
+    : WordForms(AffixFile, DictionaryFile)
+{
+}
+
+WordForms::WordForms(DeferredTag)
+    : m_affixFile(AffixFile)
+    , m_dictionaryFile(DictionaryFile)
 {
 }
 
 WordForms::WordForms(const QString &affixFile, const QString &dictionaryFile)
+    : m_affixFile(affixFile)
+    , m_dictionaryFile(dictionaryFile)
 {
-    if (!QFileInfo(affixFile).isFile() || !QFileInfo(dictionaryFile).isFile()) {
+    load();
+}
+
+void WordForms::unload()
+{
+    if (!m_dictionary)
+        return;
+    m_dictionary.reset();
+    // Its many small blocks would otherwise stay with the process.
+    ::malloc_trim(0);
+}
+
+void WordForms::load()
+{
+    if (m_dictionary)
+        return;
+    if (!QFileInfo(m_affixFile).isFile() || !QFileInfo(m_dictionaryFile).isFile()) {
         qCWarning(searchLog, "No Russian dictionary at %s: word forms whose stem changes are not joined",
-                  qPrintable(dictionaryFile));
+                  qPrintable(m_dictionaryFile));
         return;
     }
-    m_dictionary = std::make_unique<Hunspell>(QFile::encodeName(affixFile).constData(),
-                                              QFile::encodeName(dictionaryFile).constData());
+    m_dictionary = std::make_unique<Hunspell>(QFile::encodeName(m_affixFile).constData(),
+                                              QFile::encodeName(m_dictionaryFile).constData());
     // Older dictionaries are written in KOI8-R and take their words in it.
     const char *encoding = m_dictionary->get_dic_encoding();
     m_encode = QStringEncoder(encoding ? encoding : "UTF-8");
@@ -44,11 +74,11 @@ WordForms::~WordForms() = default;
 const QStringList &WordForms::stems(const QString &word)
 {
     static const QStringList none;
-    if (!m_dictionary)
-        return none;
     const auto known = m_known.constFind(word);
     if (known != m_known.constEnd())
         return *known;
+    if (!m_dictionary)
+        return none;
     ++m_lookups;
     QStringList forms;
     const QByteArray bytes = m_encode.encode(word);

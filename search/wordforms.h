@@ -18,12 +18,19 @@ class WordForms final
 public:
     // Debian's dictionary (hunspell-ru); without it every word has no dictionary form.
     WordForms();
+    // The same, read only by load().
+    enum DeferredTag { Deferred };
+    explicit WordForms(DeferredTag);
     WordForms(const QString &affixFile, const QString &dictionaryFile);
     ~WordForms();
     WordForms(const WordForms &) = delete;
     WordForms &operator=(const WordForms &) = delete;
 
     bool loaded() const { return m_dictionary != nullptr; }
+    // The dictionary takes some 17 MB: it can be let go while no new words come, and read again.
+    // Words looked up so far keep their forms either way; others have none while it is away.
+    void unload();
+    void load();
 
     // The dictionary forms of a word in lower case with ё written е, in the same writing; none
     // for a word the dictionary does not know.
@@ -32,6 +39,8 @@ public:
     qsizetype lookups() const { return m_lookups; }
 
 private:
+    QString m_affixFile;
+    QString m_dictionaryFile;
     std::unique_ptr<Hunspell> m_dictionary;
     QStringEncoder m_encode;
     QStringDecoder m_decode;

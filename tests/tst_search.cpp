@@ -98,6 +98,17 @@ private slots:
             pages.append({entry, path(entry)});
         m_index = TextbookIndex::build(pages);
         QVERIFY(m_index);
+        // As while the search is open: the query's own words are looked up too.
+        m_index->loadDictionary();
+    }
+
+    void withoutTheDictionary_thePagesWordsStillFindEachOther()
+    {
+        m_index->unloadDictionary();
+        const auto loadAgain = qScopeGuard([this] { m_index->loadDictionary(); });
+        QList<int> found = entriesFound(QStringLiteral("ошибки"));
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, (QList<int>{Treaty, Consular}));
     }
 
     void onlyPlainFilesThatArePages_areSearched_eachFileOnce()
