@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -38,11 +39,11 @@ public:
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    // Every result as tall as a caption line and three lines of passage: the list lays out at
+    // once however many pages are found.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        QTextDocument text;
-        layOut(text, option, index);
-        return text.size().toSize();
+        return {option.rect.width() > 0 ? option.rect.width() : 320, QFontMetrics(option.font).lineSpacing() * 4 + 8};
     }
 
 private:
@@ -56,11 +57,15 @@ private:
     }
 };
 
-QString plain(const QString &html)
+// A passage as a screen reader says it: Xapian marks the words with <b> and escapes only these.
+QString plain(QString html)
 {
-    QTextDocument text;
-    text.setHtml(html);
-    return text.toPlainText();
+    return html.remove(QStringLiteral("<b>"))
+        .remove(QStringLiteral("</b>"))
+        .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
 }
 
 } // namespace
@@ -86,7 +91,7 @@ SearchPanel::SearchPanel(QWidget *parent)
     m_results->setAccessibleName(QStringLiteral("Найденные страницы"));
     m_results->setItemDelegate(new ResultDelegate(m_results));
     m_results->setWordWrap(true);
-    m_results->setUniformItemSizes(false);
+    m_results->setUniformItemSizes(true);
     m_results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -106,6 +111,7 @@ SearchPanel::SearchPanel(QWidget *parent)
             [this](QListWidgetItem *item) { emit chosen(item->data(EntryRole).toInt()); });
     connect(m_results, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { emit chosen(item->data(EntryRole).toInt()); });
+    connect(m_results->verticalScrollBar(), &QScrollBar::valueChanged, this, &SearchPanel::fillVisiblePassages);
     connect(m_message, &QLabel::linkActivated, this, [this](const QString &suggestion) {
         m_field->setText(suggestion);
         emit queried(suggestion);
@@ -129,9 +135,10 @@ void SearchPanel::showBuilding()
     say(QStringLiteral("Указатель пособия строится, поиск начнётся, как только он будет готов…"));
 }
 
-void SearchPanel::showAnswer(const TextbookIndex::Answer &answer)
+void SearchPanel::showAnswer(const TextbookIndex::Answer &answer, std::function<QString(int)> passageFor)
 {
     m_results->clear();
+    m_passageFor = std::move(passageFor);
     if (!answer.suggestion.isEmpty())
         say(QStringLiteral("Возможно, вы искали: <a href=\"%1\">%1</a>").arg(answer.suggestion.toHtmlEscaped()));
     else if (answer.hits.isEmpty())
@@ -142,10 +149,29 @@ void SearchPanel::showAnswer(const TextbookIndex::Answer &answer)
         auto *item = new QListWidgetItem(hit.caption, m_results);
         item->setData(EntryRole, hit.entry);
         item->setData(PassageRole, hit.passage);
-        item->setData(Qt::AccessibleTextRole, hit.caption + QStringLiteral(". ") + plain(hit.passage));
+        item->setData(Qt::AccessibleTextRole, hit.passage.isEmpty() ? hit.caption : hit.caption + QStringLiteral(". ") + plain(hit.passage));
     }
     if (m_results->count() > 0)
         m_results->setCurrentRow(0);
+    fillVisiblePassages();
+}
+
+void SearchPanel::fillVisiblePassages()
+{
+    if (!m_passageFor || m_results->count() == 0)
+        return;
+    const QModelIndex top = m_results->indexAt(QPoint(1, 1));
+    const int first = top.isValid() ? top.row() : 0;
+    const int rowHeight = std::max(1, m_results->sizeHintForRow(0));
+    const int last = std::min(m_results->count() - 1, first + m_results->viewport()->height() / rowHeight + 1);
+    for (int row = first; row <= last; ++row) {
+        QListWidgetItem *item = m_results->item(row);
+        if (!item->data(PassageRole).toString().isEmpty())
+            continue;
+        const QString passage = m_passageFor(item->data(EntryRole).toInt());
+        item->setData(PassageRole, passage);
+        item->setData(Qt::AccessibleTextRole, item->text() + QStringLiteral(". ") + plain(passage));
+    }
 }
 
 bool SearchPanel::eventFilter(QObject *watched, QEvent *event)

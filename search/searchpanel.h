@@ -4,6 +4,8 @@
 
 #include <QFrame>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -24,7 +26,8 @@ public:
     QLabel *message() const { return m_message; }
 
     void showBuilding();
-    void showAnswer(const TextbookIndex::Answer &answer);
+    // The passages the answer left out are asked of `passageFor` as their pages scroll into view.
+    void showAnswer(const TextbookIndex::Answer &answer, std::function<QString(int entry)> passageFor = {});
 
     // The item's role holding its entry.
     static constexpr int EntryRole = Qt::UserRole;
@@ -41,8 +44,10 @@ protected:
 
 private:
     void say(const QString &text);
+    void fillVisiblePassages();
 
     QLineEdit *m_field;
     QLabel *m_message;
     QListWidget *m_results;
+    std::function<QString(int)> m_passageFor;
 };

@@ -29,6 +29,8 @@ namespace {
 // Terms the dictionary's forms are indexed under, beside Xapian's own unstemmed and "Z" stemmed ones.
 constexpr char DictionaryPrefix = 'H';
 constexpr char StemPrefix = 'Z';
+// Each page's entry as a term of its own, to make a passage of one page.
+constexpr char EntryPrefix = 'Q';
 // Enough for a passage of about two lines in the list.
 constexpr size_t PassageBytes = 260;
 
@@ -51,7 +53,7 @@ bool hasCyrillic(const QString &word)
 struct TextbookIndex::Impl
 {
     QTemporaryDir folder;
-    Xapian::WritableDatabase db;
+    Xapian::Database db; // read only once built: the writer's buffers go with it
     Xapian::Stem stemmer{"russian"};
     // Queries look up their words' dictionary forms as the build did. Loaded by the build.
     mutable WordForms forms{WordForms::Deferred};
@@ -131,7 +133,20 @@ struct TextbookIndex::Impl
         }
     }
 
-    void addHits(const Xapian::Query &query, QList<Hit> &hits, QSet<int> &listed) const
+    std::string passageOf(const Xapian::MSet &found, const Xapian::MSetIterator &match) const
+    {
+        return found.snippet(match.get_document().get_data(), PassageBytes, stemmer,
+                             Xapian::MSet::SNIPPET_BACKGROUND_MODEL | Xapian::MSet::SNIPPET_EXHAUSTIVE, "<b>", "</b>", "…");
+    }
+
+    // The query with any of its words, each standing for its forms.
+    Xapian::Query anyWord(const QString &query) const
+    {
+        Xapian::QueryParser parser = this->parser(Xapian::Query::OP_OR);
+        return withForms(parser.parse_query(folded(query).toStdString(), Xapian::QueryParser::FLAG_PHRASE), parser, nullptr);
+    }
+
+    void addHits(const Xapian::Query &query, QList<Hit> &hits, QSet<int> &listed, int passages) const
     {
         Xapian::Enquire enquire(db);
         enquire.set_weighting_scheme(Xapian::BM25Weight());
@@ -142,10 +157,9 @@ struct TextbookIndex::Impl
             if (listed.contains(entry))
                 continue;
             listed.insert(entry);
-            const std::string passage = found.snippet(match.get_document().get_data(), PassageBytes, stemmer,
-                                                      Xapian::MSet::SNIPPET_BACKGROUND_MODEL | Xapian::MSet::SNIPPET_EXHAUSTIVE, "<b>", "</b>", "…");
             const QString caption = entry >= 0 && entry < TableOfContents::EntryCount ? TableOfContents::caption(entry) : QString();
-            hits.append({entry, caption, QString::fromStdString(passage)});
+            const bool now = hits.size() < passages;
+            hits.append({entry, caption, now ? QString::fromStdString(passageOf(found, match)) : QString()});
         }
     }
 };
@@ -254,8 +268,8 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
         return nullptr;
     try {
         // Spelling suggestions need a database on disk; the in-memory one keeps none.
-        d.db = Xapian::WritableDatabase(QFile::encodeName(d.folder.path()).toStdString(),
-                                        Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
+        const std::string path = QFile::encodeName(d.folder.path()).toStdString();
+        Xapian::WritableDatabase db(path, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
         // Each distinct word once: its dictionary forms' terms, and its stem under each of them.
         std::unordered_map<std::string, std::vector<std::string>> formTermsOf;
         std::unordered_map<std::string, Xapian::termcount> spelling;
@@ -263,7 +277,10 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
             if (!page.document)
                 continue;
             for (const auto &[word, wdf] : page.words) {
-                spelling[word] += wdf;
+                // Suggestions are for words of four letters or more: shorter ones are close to too many.
+                if (QString::fromStdString(word).size() >= 4
+                    && std::none_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    spelling[word] += wdf;
                 auto known = formTermsOf.find(word);
                 if (known == formTermsOf.end()) {
                     std::vector<std::string> formTerms;
@@ -280,15 +297,18 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
                 for (const std::string &formTerm : known->second)
                     page.document->add_term(formTerm, wdf);
             }
-            d.db.add_document(*page.document);
+            page.document->add_boolean_term(EntryPrefix + std::to_string(page.entry));
+            db.add_document(*page.document);
             page.document.reset();
             d.entryOfDocument.push_back(page.entry);
             d.documentOfEntry.insert(page.entry, Xapian::docid(d.entryOfDocument.size()));
         }
         const qint64 terms = clock.restart();
         for (const auto &[word, frequency] : spelling)
-            d.db.add_spelling(word, frequency);
-        d.db.commit();
+            db.add_spelling(word, frequency);
+        db.commit();
+        db.close();
+        d.db = Xapian::Database(path);
         d.lookups = d.forms.lookups();
         qCInfo(searchLog, "Indexed %d pages: reading and splitting %lld ms, dictionary forms %lld ms, writing %lld ms",
                index->pageCount(), splitting, terms, clock.elapsed());
@@ -297,6 +317,8 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
         return nullptr;
     }
     // The queries' own words are looked up while the search is open (loadDictionary).
+    d.forms.compact();
+    std::unordered_map<std::string, std::set<std::string>>(d.formStems.begin(), d.formStems.end()).swap(d.formStems);
     d.forms.unload();
     return index;
 }
@@ -321,22 +343,21 @@ qsizetype TextbookIndex::dictionaryLookups() const
     return d->lookups;
 }
 
-TextbookIndex::Answer TextbookIndex::search(const QString &query) const
+TextbookIndex::Answer TextbookIndex::search(const QString &query, int passages) const
 {
     Answer answer;
     const std::string text = folded(query).toStdString();
     try {
         Xapian::QueryParser allWords = d->parser(Xapian::Query::OP_AND);
-        Xapian::QueryParser anyWord = d->parser(Xapian::Query::OP_OR);
         std::vector<std::string> missing;
         const Xapian::Query all = d->withForms(allWords.parse_query(text, Xapian::QueryParser::FLAG_PHRASE), allWords, &missing);
-        const Xapian::Query any = d->withForms(anyWord.parse_query(text, Xapian::QueryParser::FLAG_PHRASE), anyWord, nullptr);
+        const Xapian::Query any = d->anyWord(query);
         if (all.empty())
             return answer;
         QSet<int> listed;
         // The pages with every word first, then those with some.
-        d->addHits(all, answer.hits, listed);
-        d->addHits(Xapian::Query(Xapian::Query::OP_AND_NOT, any, all), answer.hits, listed);
+        d->addHits(all, answer.hits, listed, passages);
+        d->addHits(Xapian::Query(Xapian::Query::OP_AND_NOT, any, all), answer.hits, listed, passages);
 
         QString corrected = QString::fromStdString(text);
         bool changed = false;
@@ -358,6 +379,21 @@ TextbookIndex::Answer TextbookIndex::search(const QString &query) const
     return answer;
 }
 
+QString TextbookIndex::passage(int entry, const QString &query) const
+{
+    try {
+        const Xapian::Query any = d->anyWord(query);
+        Xapian::Enquire enquire(d->db);
+        enquire.set_query(Xapian::Query(Xapian::Query::OP_FILTER, any, Xapian::Query(EntryPrefix + std::to_string(entry))));
+        const Xapian::MSet found = enquire.get_mset(0, 1);
+        if (!found.empty())
+            return QString::fromStdString(d->passageOf(found, found.begin()));
+    } catch (const Xapian::Error &error) {
+        qCWarning(searchLog, "The query «%s» failed: %s", qPrintable(query), error.get_description().c_str());
+    }
+    return {};
+}
+
 QStringList TextbookIndex::matchedWords(int entry, const QString &query) const
 {
     QStringList words;
@@ -365,9 +401,7 @@ QStringList TextbookIndex::matchedWords(int entry, const QString &query) const
     if (document == d->documentOfEntry.constEnd())
         return words;
     try {
-        Xapian::QueryParser anyWord = d->parser(Xapian::Query::OP_OR);
-        const Xapian::Query any =
-            d->withForms(anyWord.parse_query(folded(query).toStdString(), Xapian::QueryParser::FLAG_PHRASE), anyWord, nullptr);
+        const Xapian::Query any = d->anyWord(query);
         const std::set<std::string> wanted(any.get_terms_begin(), any.get_terms_end());
         const Xapian::Document page = d->db.get_document(*document);
         for (auto term = page.termlist_begin(); term != page.termlist_end(); ++term) {

@@ -44,7 +44,8 @@ public:
     {
         int entry;
         QString caption;
-        // Plain text in HTML, the matched words between <b> and </b>.
+        // Plain text in HTML, the matched words between <b> and </b>; made for the first
+        // `passages` pages found, the others' on asking (passage()).
         QString passage;
     };
     struct Answer
@@ -53,7 +54,8 @@ public:
         // The query with a close word in place of one that is in no page; empty when every word is.
         QString suggestion;
     };
-    Answer search(const QString &query) const;
+    Answer search(const QString &query, int passages = 12) const;
+    QString passage(int entry, const QString &query) const;
 
     // The words of the entry's page that the query matches, in lower case with ё written е.
     QStringList matchedWords(int entry, const QString &query) const;

@@ -175,7 +175,7 @@ void TextbookSearch::ask(const QString &query)
     if (m_dictionaryLoader)
         m_dictionaryLoader->wait();
     if (const TextbookIndex *index = m_builder->index())
-        m_panel->showAnswer(index->search(query));
+        m_panel->showAnswer(index->search(query), [index, query](int entry) { return index->passage(entry, query); });
     else
         m_panel->showAnswer({});
 }

@@ -48,6 +48,19 @@ void WordForms::unload()
     ::malloc_trim(0);
 }
 
+void WordForms::compact()
+{
+    QHash<QString, QStringList> copy;
+    copy.reserve(m_known.size());
+    for (auto word = m_known.cbegin(); word != m_known.cend(); ++word) {
+        QStringList forms;
+        for (const QString &form : word.value())
+            forms.append(QString(form.constData(), form.size()));
+        copy.insert(QString(word.key().constData(), word.key().size()), forms);
+    }
+    m_known = std::move(copy);
+}
+
 void WordForms::load()
 {
     if (m_dictionary)

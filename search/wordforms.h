@@ -31,6 +31,9 @@ public:
     // Words looked up so far keep their forms either way; others have none while it is away.
     void unload();
     void load();
+    // Copies the words looked up into blocks of their own and frees the old ones, which lay among
+    // a build's passing blocks: what the build leaves can then go back to the system.
+    void compact();
 
     // The dictionary forms of a word in lower case with ё written е, in the same writing; none
     // for a word the dictionary does not know.
