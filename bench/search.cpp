@@ -62,7 +62,7 @@ QRegularExpression formsPattern(const QStringList &forms)
 {
     QStringList alternatives;
     for (QString form : forms)
-        alternatives << QRegularExpression::escape(form).replace(u'е', QStringLiteral("[её]"));
+        alternatives << QRegularExpression::escape(form.replace(u'ё', u'е')).replace(u'е', QStringLiteral("[её]"));
     return QRegularExpression(QStringLiteral("(?<!\\w)(?:%1)(?!\\w)").arg(alternatives.join(QLatin1Char('|'))),
                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
 }
@@ -89,10 +89,10 @@ const QList<Word> &words()
          QStringList{QStringLiteral("государство"), QStringLiteral("государства"), QStringLiteral("государству"),
                      QStringLiteral("государством"), QStringLiteral("государстве"), QStringLiteral("государств"),
                      QStringLiteral("государствам"), QStringLiteral("государствами"), QStringLiteral("государствах")}},
-        {QStringLiteral("ядро"),
-         QStringList{QStringLiteral("ядро"), QStringLiteral("ядра"), QStringLiteral("ядру"), QStringLiteral("ядром"),
-                     QStringLiteral("ядре"), QStringLiteral("ядер"), QStringLiteral("ядрам"), QStringLiteral("ядрами"),
-                     QStringLiteral("ядрах")}},
+        {QStringLiteral("норма"),
+         QStringList{QStringLiteral("норма"), QStringLiteral("нормы"), QStringLiteral("норме"), QStringLiteral("норму"), QStringLiteral("нормой"), QStringLiteral("норм"), QStringLiteral("нормам"), QStringLiteral("нормами"), QStringLiteral("нормах")}},
+        {QStringLiteral("война"),
+         QStringList{QStringLiteral("война"), QStringLiteral("войны"), QStringLiteral("войне"), QStringLiteral("войну"), QStringLiteral("войной"), QStringLiteral("войн"), QStringLiteral("войнам"), QStringLiteral("войнами"), QStringLiteral("войнах")}},
         {QStringLiteral("объём"),
          QStringList{QStringLiteral("объём"), QStringLiteral("объёма"), QStringLiteral("объёму"), QStringLiteral("объёмом"),
                      QStringLiteral("объёме"), QStringLiteral("объёмы"), QStringLiteral("объёмов"), QStringLiteral("объёмам"),
@@ -102,9 +102,9 @@ const QList<Word> &words()
                      QStringLiteral("суде"), QStringLiteral("суды"), QStringLiteral("судов"), QStringLiteral("судам"),
                      QStringLiteral("судами"), QStringLiteral("судах")}},
         {QStringLiteral("человек"),
-         QStringList{QStringLiteral("человек"), QStringLiteral("человека"), QStringLiteral("человеку"), QStringLiteral("человеком"),
-                     QStringLiteral("человеке"), QStringLiteral("люди"), QStringLiteral("людей"), QStringLiteral("людям"),
-                     QStringLiteral("людьми"), QStringLiteral("людях")}},
+         QStringList{QStringLiteral("человек"), QStringLiteral("человека"), QStringLiteral("человеку"), QStringLiteral("человеком"), QStringLiteral("человеке")}},
+        {QStringLiteral("люди"),
+         QStringList{QStringLiteral("люди"), QStringLiteral("людей"), QStringLiteral("людям"), QStringLiteral("людьми"), QStringLiteral("людях")}},
         {QStringLiteral("организация"),
          QStringList{QStringLiteral("организация"), QStringLiteral("организации"), QStringLiteral("организацию"),
                      QStringLiteral("организацией"), QStringLiteral("организаций"), QStringLiteral("организациям"),
