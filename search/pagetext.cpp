@@ -65,6 +65,11 @@ struct DocFree
 
 } // namespace
 
+void PageText::prepare()
+{
+    xmlInitParser();
+}
+
 QString PageText::ofMarkup(const QString &html)
 {
     const QByteArray bytes = html.toUtf8();

@@ -8,6 +8,9 @@
 // without its markup, scripts and styles.
 namespace PageText {
 
+// Readies the HTML parser before threads read pages side by side.
+void prepare();
+
 // Nothing for a file that is missing, not a plain file, too large, or not a page at all.
 std::optional<QString> read(const QString &path);
 

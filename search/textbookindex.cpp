@@ -13,11 +13,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
@@ -196,15 +199,42 @@ struct PreparedPage
     std::vector<std::pair<std::string, Xapian::termcount>> words; // unstemmed, with their counts
 };
 
+// The pages in the making: workers take the next one to read, the database takes them in order
+// as they are ready, so that few are held at once.
+struct Preparation
+{
+    explicit Preparation(size_t count)
+        : pages(count)
+        , ready(count)
+    {
+    }
+    std::vector<PreparedPage> pages;
+    std::vector<bool> ready;
+    std::mutex lock;
+    std::condition_variable readied;
+    std::atomic_size_t next = 0;
+
+    void done(size_t i)
+    {
+        {
+            const std::lock_guard hold(lock);
+            ready[i] = true;
+        }
+        readied.notify_all();
+    }
+};
+
 // Reads pages[i] for every i this worker is given and makes its document: the passage text as
 // data, Xapian's terms with positions.
-void preparePages(const QList<TextbookIndex::Page> &pages, const std::vector<QString> &files,
-                  std::vector<PreparedPage> &prepared, std::atomic_size_t &next, const std::atomic_bool *cancelled)
+void preparePages(const QList<TextbookIndex::Page> &pages, const std::vector<QString> &files, Preparation &preparation,
+                  const std::atomic_bool *cancelled)
 {
+    std::atomic_size_t &next = preparation.next;
     Xapian::TermGenerator terms;
     terms.set_stemmer(Xapian::Stem("russian"));
     terms.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
     for (size_t i = next++; i < files.size(); i = next++) {
+        const auto ready = qScopeGuard([&preparation, i] { preparation.done(i); });
         if (cancelled && *cancelled)
             return;
         if (files[i].isEmpty())
@@ -215,7 +245,7 @@ void preparePages(const QList<TextbookIndex::Page> &pages, const std::vector<QSt
         // The passages keep the page's letter case; ё is е everywhere, as in the terms.
         QString shown = text->simplified();
         shown.replace(u'ё', u'е').replace(u'Ё', u'Е');
-        PreparedPage &page = prepared[i];
+        PreparedPage &page = preparation.pages[i];
         page.entry = pages[int(i)].entry;
         page.document.emplace();
         page.document->set_data(shown.toStdString());
@@ -252,20 +282,20 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
         seen.insert(file);
         files.push_back(file);
     }
+    PageText::prepare();
     // The dictionary loads while the pages are read and split, on threads of their own.
     std::thread dictionary([&d] { d.forms.load(); });
-    std::vector<PreparedPage> prepared(files.size());
-    std::atomic_size_t next = 0;
+    Preparation preparation(files.size());
     std::vector<std::thread> workers;
     const int count = std::clamp(QThread::idealThreadCount(), 1, 4);
     for (int i = 0; i < count; ++i)
-        workers.emplace_back(preparePages, std::cref(pages), std::cref(files), std::ref(prepared), std::ref(next), cancelled);
-    for (std::thread &worker : workers)
-        worker.join();
+        workers.emplace_back(preparePages, std::cref(pages), std::cref(files), std::ref(preparation), cancelled);
+    const auto joined = qScopeGuard([&] {
+        for (std::thread &worker : workers)
+            worker.join();
+    });
     dictionary.join();
     const qint64 splitting = clock.restart();
-    if (cancelled && *cancelled)
-        return nullptr;
     try {
         // Spelling suggestions need a database on disk; the in-memory one keeps none.
         const std::string path = QFile::encodeName(d.folder.path()).toStdString();
@@ -273,7 +303,14 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
         // Each distinct word once: its dictionary forms' terms, and its stem under each of them.
         std::unordered_map<std::string, std::vector<std::string>> formTermsOf;
         std::unordered_map<std::string, Xapian::termcount> spelling;
-        for (PreparedPage &page : prepared) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            {
+                std::unique_lock hold(preparation.lock);
+                preparation.readied.wait(hold, [&] { return preparation.ready[i] || (cancelled && *cancelled); });
+            }
+            if (cancelled && *cancelled)
+                return nullptr;
+            PreparedPage &page = preparation.pages[i];
             if (!page.document)
                 continue;
             for (const auto &[word, wdf] : page.words) {
@@ -310,7 +347,7 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
         db.close();
         d.db = Xapian::Database(path);
         d.lookups = d.forms.lookups();
-        qCInfo(searchLog, "Indexed %d pages: reading and splitting %lld ms, dictionary forms %lld ms, writing %lld ms",
+        qCInfo(searchLog, "Indexed %d pages: the dictionary read in %lld ms, the pages read and added in %lld ms more, written in %lld ms",
                index->pageCount(), splitting, terms, clock.elapsed());
     } catch (const Xapian::Error &error) {
         qCWarning(searchLog, "The index could not be built: %s", error.get_description().c_str());

@@ -187,10 +187,11 @@ void TextbookSearch::choose(int entry)
     if (!item || !page)
         return;
     m_toMark = entry;
-    const bool shown = m_view->url().fileName() == ContentFiles::page(*page) && !m_view->page()->isLoading();
     if (m_tree->currentItem() == item) {
-        if (shown) {
-            mark(entry);
+        // Its page shown or on its way (a second click), it is marked when loaded.
+        if (m_view->url().fileName() == ContentFiles::page(*page)) {
+            if (!m_view->page()->isLoading())
+                mark(entry);
             return;
         }
         // A link has taken the view elsewhere: leaving the entry and coming back loads its page,
