@@ -129,7 +129,10 @@ void measure(const char *name, const QList<TextbookIndex::Page> &pages, int runs
     // builds it.
     const long before = residentKb();
     std::unique_ptr<TextbookIndex> index;
-    std::thread([&] { index = TextbookIndex::build(pages); }).join();
+    std::thread([&] {
+        index = TextbookIndex::build(pages);
+        index->buildSpelling();
+    }).join();
     const long atRest = residentKb();
     index->loadDictionary();
     const long open = residentKb();
@@ -137,17 +140,22 @@ void measure(const char *name, const QList<TextbookIndex::Page> &pages, int runs
     std::printf("memory %s: before %ld kB, built %ld kB, dictionary read %ld kB, index gone %ld kB\n", name, before, atRest,
                 open, residentKb());
     QList<double> times;
+    QList<double> spelling;
     int indexed = 0;
     for (int run = 0; run < runs; ++run) {
+        index.reset();
         QElapsedTimer clock;
         clock.start();
         index = TextbookIndex::build(pages);
         times << clock.nsecsElapsed() / 1e6;
+        clock.start();
+        index->buildSpelling();
+        spelling << clock.nsecsElapsed() / 1e6;
         indexed = index->pageCount();
     }
-    std::printf("build %s: %d pages (%lld files given), %.1f ms (median of %d), dictionary lookups %lld; "
+    std::printf("build %s: %d pages (%lld files given), searchable after %.1f ms, suggestions after %.1f ms more (medians of %d), dictionary lookups %lld; "
                 "memory: +%ld kB at rest (dictionary let go), +%ld kB while the search is open (dictionary read)\n",
-                name, indexed, qlonglong(pages.size()), median(times), runs, qlonglong(index->dictionaryLookups()),
+                name, indexed, qlonglong(pages.size()), median(times), median(spelling), runs, qlonglong(index->dictionaryLookups()),
                 atRest - before, open - before);
     index->loadDictionary();
 

@@ -33,12 +33,16 @@ void IndexBuilder::start()
     const QList<TextbookIndex::Page> pages = TextbookIndex::tableOfContentsPages();
     m_thread = QThread::create([this, pages] {
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), BuilderNice);
-        m_result = TextbookIndex::build(pages, &m_cancelled);
-    });
-    connect(m_thread, &QThread::finished, this, [this] {
-        m_index = std::move(m_result);
-        m_finished = true;
-        emit built();
+        std::unique_ptr<TextbookIndex> index = TextbookIndex::build(pages, &m_cancelled);
+        TextbookIndex *built = index.get();
+        // Searchable from here on; the suggestions follow on this thread.
+        QMetaObject::invokeMethod(this, [this, index = std::shared_ptr<TextbookIndex>(std::move(index))]() mutable {
+            m_index = std::move(index);
+            m_finished = true;
+            emit this->built();
+        });
+        if (built)
+            built->buildSpelling(&m_cancelled);
     });
     m_thread->start();
 }

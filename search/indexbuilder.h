@@ -34,7 +34,6 @@ signals:
 private:
     QThread *m_thread = nullptr;
     std::atomic_bool m_cancelled = false;
-    std::unique_ptr<TextbookIndex> m_result; // written by the thread, taken over when it ends
-    std::unique_ptr<TextbookIndex> m_index;
+    std::shared_ptr<TextbookIndex> m_index;
     bool m_finished = false;
 };

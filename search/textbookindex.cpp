@@ -64,6 +64,10 @@ struct TextbookIndex::Impl
     // that a query and the passages mark each such word, whatever its stem.
     std::unordered_map<std::string, std::set<std::string>> formStems;
     std::vector<int> entryOfDocument; // by document id - 1
+    // The page words that suggestions may offer, and their database once written (buildSpelling).
+    std::unordered_map<std::string, Xapian::termcount> spellingWords;
+    std::mutex spellingLock;
+    std::optional<Xapian::Database> spelling;
     QHash<int, Xapian::docid> documentOfEntry;
     qsizetype lookups = 0;
 
@@ -297,12 +301,11 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
     dictionary.join();
     const qint64 splitting = clock.restart();
     try {
-        // Spelling suggestions need a database on disk; the in-memory one keeps none.
-        const std::string path = QFile::encodeName(d.folder.path()).toStdString();
+        const std::string path = QFile::encodeName(d.folder.filePath(QStringLiteral("pages"))).toStdString();
         Xapian::WritableDatabase db(path, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
         // Each distinct word once: its dictionary forms' terms, and its stem under each of them.
         std::unordered_map<std::string, std::vector<std::string>> formTermsOf;
-        std::unordered_map<std::string, Xapian::termcount> spelling;
+        std::unordered_map<std::string, Xapian::termcount> &spelling = d.spellingWords;
         for (size_t i = 0; i < files.size(); ++i) {
             {
                 std::unique_lock hold(preparation.lock);
@@ -341,8 +344,6 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
             d.documentOfEntry.insert(page.entry, Xapian::docid(d.entryOfDocument.size()));
         }
         const qint64 terms = clock.restart();
-        for (const auto &[word, frequency] : spelling)
-            db.add_spelling(word, frequency);
         db.commit();
         db.close();
         d.db = Xapian::Database(path);
@@ -358,6 +359,31 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
     std::unordered_map<std::string, std::set<std::string>>(d.formStems.begin(), d.formStems.end()).swap(d.formStems);
     d.forms.unload();
     return index;
+}
+
+bool TextbookIndex::buildSpelling(const std::atomic_bool *cancelled)
+{
+    const std::lock_guard hold(d->spellingLock);
+    if (d->spelling)
+        return true;
+    try {
+        // Spelling suggestions need a database on disk; the in-memory one keeps none.
+        const std::string path = QFile::encodeName(d->folder.filePath(QStringLiteral("spelling"))).toStdString();
+        Xapian::WritableDatabase db(path, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
+        for (const auto &[word, frequency] : d->spellingWords) {
+            if (cancelled && *cancelled)
+                return false;
+            db.add_spelling(word, frequency);
+        }
+        db.commit();
+        db.close();
+        d->spelling.emplace(path);
+    } catch (const Xapian::Error &error) {
+        qCWarning(searchLog, "No spelling suggestions: %s", error.get_description().c_str());
+        return false;
+    }
+    decltype(d->spellingWords)().swap(d->spellingWords);
+    return true;
 }
 
 void TextbookIndex::loadDictionary()
@@ -398,8 +424,12 @@ TextbookIndex::Answer TextbookIndex::search(const QString &query, int passages) 
 
         QString corrected = QString::fromStdString(text);
         bool changed = false;
+        // Waits for the suggestions' database while it is being written.
+        const std::lock_guard spelling(d->spellingLock);
         for (const std::string &word : missing) {
-            const std::string close = d->db.get_spelling_suggestion(word, 2);
+            if (!d->spelling)
+                break;
+            const std::string close = d->spelling->get_spelling_suggestion(word, 2);
             if (close.empty() || close == word)
                 continue;
             const QRegularExpression whole(QStringLiteral("(?<![\\w])%1(?![\\w])")

@@ -26,6 +26,10 @@ public:
     // Reads and indexes the pages; a page that is missing or no page is left out. Stops early,
     // returning nothing, once `cancelled` is set.
     static std::unique_ptr<TextbookIndex> build(const QList<Page> &pages, const std::atomic_bool *cancelled = nullptr);
+    // Then the database of the words that suggestions offer, which takes about as long again:
+    // searches wait for it only when they ask for a suggestion. It may run on another thread
+    // while searches run. False when cancelled or failed (no suggestions then).
+    bool buildSpelling(const std::atomic_bool *cancelled = nullptr);
     ~TextbookIndex();
     TextbookIndex(const TextbookIndex &) = delete;
     TextbookIndex &operator=(const TextbookIndex &) = delete;

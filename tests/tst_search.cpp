@@ -98,6 +98,7 @@ private slots:
             pages.append({entry, path(entry)});
         m_index = TextbookIndex::build(pages);
         QVERIFY(m_index);
+        QVERIFY(m_index->buildSpelling());
         // As while the search is open: the query's own words are looked up too.
         m_index->loadDictionary();
     }

@@ -147,14 +147,22 @@ private slots:
         QListWidget *list = panel()->results();
         QTRY_VERIFY(list->count() > 3);
         QVERIFY(!panel()->message()->isVisible());
-        for (int row = 0; row < list->count(); ++row) {
+        // Each page found under its entry's caption; the passages of those in view, with the word
+        // marked, and of the others as they scroll into view.
+        const auto passageShown = [list](int row) {
             QListWidgetItem *item = list->item(row);
             const int entry = item->data(SearchPanel::EntryRole).toInt();
-            QCOMPARE(item->text(), TableOfContents::caption(entry));
             const QString passage = item->data(SearchPanel::PassageRole).toString();
-            QVERIFY2(passage.contains(QStringLiteral("<b>договор"), Qt::CaseInsensitive), qPrintable(passage));
-            QVERIFY(item->data(Qt::AccessibleTextRole).toString().startsWith(TableOfContents::caption(entry) + QStringLiteral(". ")));
-        }
+            return item->text() == TableOfContents::caption(entry) && passage.contains(QStringLiteral("<b>договор"), Qt::CaseInsensitive)
+                && item->data(Qt::AccessibleTextRole).toString().startsWith(TableOfContents::caption(entry) + QStringLiteral(". "));
+        };
+        for (int row = 0; row < 3; ++row)
+            QVERIFY2(passageShown(row), qPrintable(list->item(row)->data(SearchPanel::PassageRole).toString()));
+        const int last = list->count() - 1;
+        QVERIFY(list->item(last)->data(SearchPanel::PassageRole).toString().isEmpty());
+        list->scrollToBottom();
+        QTRY_VERIFY(passageShown(last));
+        list->scrollToTop();
 
         // Down into the list, Down to the second page found, Enter.
         const int chosen = list->item(1)->data(SearchPanel::EntryRole).toInt();
