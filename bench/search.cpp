@@ -61,8 +61,9 @@ QList<TextbookIndex::Page> tenTimes(const QList<TextbookIndex::Page> &sample, co
 QRegularExpression formsPattern(const QStringList &forms)
 {
     QStringList alternatives;
+    // The forms are letters only (escaping would put a backslash before every Cyrillic one).
     for (QString form : forms)
-        alternatives << QRegularExpression::escape(form.replace(u'ё', u'е')).replace(u'е', QStringLiteral("[её]"));
+        alternatives << form.replace(u'ё', u'е').replace(u'е', QStringLiteral("[её]"));
     return QRegularExpression(QStringLiteral("(?<!\\w)(?:%1)(?!\\w)").arg(alternatives.join(QLatin1Char('|'))),
                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
 }

@@ -383,6 +383,7 @@ bool TextbookIndex::buildSpelling(const std::atomic_bool *cancelled)
         return false;
     }
     decltype(d->spellingWords)().swap(d->spellingWords);
+    giveBackFreedMemory();
     return true;
 }
 

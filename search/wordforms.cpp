@@ -26,6 +26,12 @@ WordForms::WordForms()
 {
 }
 
+void giveBackFreedMemory()
+{
+    // The many small blocks of a dictionary or a build would otherwise stay with the process.
+    ::malloc_trim(0);
+}
+
 WordForms::WordForms(DeferredTag)
     : m_affixFile(AffixFile)
     , m_dictionaryFile(DictionaryFile)
@@ -44,8 +50,7 @@ void WordForms::unload()
     if (!m_dictionary)
         return;
     m_dictionary.reset();
-    // Its many small blocks would otherwise stay with the process.
-    ::malloc_trim(0);
+    giveBackFreedMemory();
 }
 
 void WordForms::compact()

@@ -10,6 +10,9 @@
 
 class Hunspell;
 
+// Returns the memory that freed blocks hold to the system, as far as it can.
+void giveBackFreedMemory();
+
 // The dictionary forms of Russian words (Hunspell's Russian dictionary): "ошибок" → "ошибка",
 // "права" → "право", "правый". A stemmer that cuts suffixes cannot join forms whose stem changes;
 // the dictionary can. Each word is looked up once.
