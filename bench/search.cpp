@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -232,9 +233,23 @@ int main(int argc, char **argv)
     // The pages as the program finds them, from the folder that holds the content.
     QDir::setCurrent(QFileInfo(htdoc).absolutePath());
     const QList<TextbookIndex::Page> sample = TextbookIndex::tableOfContentsPages();
-    measure("sample", sample, runs);
-    if (qEnvironmentVariableIsSet("BENCH_SAMPLE_ONLY"))
+    // Each in a process of its own, so that the memory each keeps is measured from the same start.
+    const QByteArray part = qgetenv("BENCH_SEARCH_PART");
+    if (part != "ten")
+        measure("sample", sample, runs);
+    if (part == "sample")
         return 0;
+    if (part.isEmpty()) {
+        std::fflush(stdout);
+        QProcess ten;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("BENCH_SEARCH_PART"), QStringLiteral("ten"));
+        ten.setProcessEnvironment(environment);
+        ten.setProcessChannelMode(QProcess::ForwardedChannels);
+        ten.start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+        ten.waitForFinished(-1);
+        return 0;
+    }
     QTemporaryDir folder;
     measure("ten times", tenTimes(sample, folder.path()), runs);
     return 0;
