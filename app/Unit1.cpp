@@ -16,6 +16,7 @@
 #include "reference/Unit2.h"
 #include "reference/Unit4.h"
 #include "reference/Unit5.h"
+#include "search/textbooksearch.h"
 #include "selftest/Unit3.h"
 
 #include <QApplication>
@@ -177,6 +178,9 @@ TForm1::TForm1()
     // A melody that turns out unplayable is reported from the event loop, not from inside the
     // back end's own signal.
     connect(MediaPlayer1, &MediaPlayer::openFailed, this, &ErrorReport::show, Qt::QueuedConnection);
+
+    // Search across the textbook (Ctrl+Shift+F), once "Войти" has shown the pages.
+    new TextbookSearch(this, TreeView1, WebBrowser1, [this] { return Image1->isHidden(); });
 
     Timer1->start();
 }

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-5}
 . "$root/scripts/locale.sh"
 bash "$root/scripts/install-deps.sh" --tests
-bash "$root/scripts/build.sh" veloris bench_startup bench_floor bench_navigation bench_testreader bench_screenwatch bench_checker bench_animation bench_resume
+bash "$root/scripts/build.sh" veloris bench_startup bench_floor bench_navigation bench_testreader bench_screenwatch bench_checker bench_animation bench_resume bench_search
 . "$root/scripts/session.sh"
 
 echo "== machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'), $(date -u '+%Y-%m-%d %H:%M UTC')"
@@ -46,6 +46,9 @@ echo "== halting and resuming the melody"
 
 echo "== content checker"
 ./bench/bench_checker ./veloris-check "$root/htdoc" "$runs"
+
+echo "== search across the textbook: the index, queries against a regular-expression scan, recall of word forms"
+taskset -c 0,1 ./bench/bench_search "$root/htdoc" "$runs" || echo "(the search part failed)"
 
 echo "== a page that never stops animating, at scale 1 and on the 192 dpi desktop"
 cd "$root"

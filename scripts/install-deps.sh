@@ -12,10 +12,15 @@ packages=(
   # the benchmarks' screen watcher (bench/screenwatch.cpp); the fade-in's steps sent to the X
   # server at once (app/Unit1.cpp) and watched there by its test (tests/tst_fadein.cpp)
   libx11-dev libxcb1-dev
+  # search across the textbook (search/): Xapian's index and Russian stemmer, Hunspell's word forms,
+  # libxml2's HTML parser for the pages' visible text
+  libxapian-dev libhunspell-dev libxml2-dev
   # run (the Debian package declares the same, packaging/CMakeLists.txt): MP3 playback through
   # GStreamer, JPEG, desktop "open"
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libqt6multimedia6 xdg-utils
+  # run: the Russian dictionary of word forms the search reads (search/wordforms.cpp)
+  hunspell-ru
   # run: fonts with Cyrillic that stand in for the design's Windows faces (common/design.cpp):
   # Liberation Sans for MS Sans Serif, Andika for Comic Sans MS, Carlito for Calibri; DejaVu last
   fonts-liberation2 fonts-sil-andika fonts-crosextra-carlito fonts-dejavu-core fonts-dejavu-extra

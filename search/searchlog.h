@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Pages the index leaves out and why, the dictionary it could not load: silent unless
+// QT_LOGGING_RULES turns it on ("veloris.search.info=true").
+Q_DECLARE_LOGGING_CATEGORY(searchLog)

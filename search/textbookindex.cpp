@@ -1,0 +1,485 @@
+// Xapian's header refuses to follow Qt's (whose "slots" keyword it would meet).
+#include <xapian.h>
+
+#include "search/textbookindex.h"
+
+#include "content/contentfiles.h"
+#include "content/contentpath.h"
+#include "content/tableofcontents.h"
+#include "search/pagetext.h"
+#include "search/searchlog.h"
+#include "search/wordforms.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Terms the dictionary's forms are indexed under, beside Xapian's own unstemmed and "Z" stemmed ones.
+constexpr char DictionaryPrefix = 'H';
+constexpr char StemPrefix = 'Z';
+// Each page's entry as a term of its own, to make a passage of one page.
+constexpr char EntryPrefix = 'Q';
+// Enough for a passage of about two lines in the list.
+constexpr size_t PassageBytes = 260;
+
+bool isPrefixed(const std::string &term)
+{
+    return !term.empty() && term[0] >= 'A' && term[0] <= 'Z';
+}
+
+bool hasCyrillic(const QString &word)
+{
+    for (const QChar c : word) {
+        if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+struct TextbookIndex::Impl
+{
+    QTemporaryDir folder;
+    Xapian::Database db; // read only once built: the writer's buffers go with it
+    Xapian::Stem stemmer{"russian"};
+    // Queries look up their words' dictionary forms as the build did. Loaded by the build.
+    mutable WordForms forms{WordForms::Deferred};
+    // A dictionary form's term and the stemmed terms of every page word that has that form, so
+    // that a query and the passages mark each such word, whatever its stem.
+    std::unordered_map<std::string, std::set<std::string>> formStems;
+    std::vector<int> entryOfDocument; // by document id - 1
+    // The page words that suggestions may offer, and their database once written (buildSpelling).
+    std::unordered_map<std::string, Xapian::termcount> spellingWords;
+    std::mutex spellingLock;
+    std::optional<Xapian::Database> spelling;
+    QHash<int, Xapian::docid> documentOfEntry;
+    qsizetype lookups = 0;
+
+    Xapian::QueryParser parser(Xapian::Query::op defaultOp) const
+    {
+        Xapian::QueryParser parser;
+        parser.set_stemmer(stemmer);
+        parser.set_stemming_strategy(Xapian::QueryParser::STEM_SOME);
+        parser.set_database(db);
+        parser.set_default_op(defaultOp);
+        return parser;
+    }
+
+    // Each stemmed word of the query also stands for the pages that have its dictionary forms.
+    // Words that no page has in any form are noted in `missing`.
+    Xapian::Query withForms(const Xapian::Query &query, const Xapian::QueryParser &parser,
+                            std::vector<std::string> *missing) const
+    {
+        switch (query.get_type()) {
+        case Xapian::Query::LEAF_TERM: {
+            const std::string term = *query.get_terms_begin();
+            std::set<std::string> terms{term};
+            std::vector<std::string> words;
+            if (!term.empty() && term[0] == StemPrefix) {
+                for (auto word = parser.unstem_begin(term); word != parser.unstem_end(term); ++word)
+                    words.push_back(*word);
+            } else {
+                words.push_back(term);
+            }
+            for (const std::string &word : words) {
+                for (const QString &form : forms.stems(QString::fromStdString(word))) {
+                    const std::string formTerm = DictionaryPrefix + form.toStdString();
+                    terms.insert(formTerm);
+                    const auto stems = formStems.find(formTerm);
+                    if (stems != formStems.end())
+                        terms.insert(stems->second.begin(), stems->second.end());
+                }
+            }
+            Xapian::doccount pages = 0;
+            for (const std::string &each : terms)
+                pages += db.get_termfreq(each);
+            if (pages == 0 && missing)
+                missing->insert(missing->end(), words.begin(), words.end());
+            if (terms.size() == 1)
+                return query;
+            return Xapian::Query(Xapian::Query::OP_SYNONYM, terms.begin(), terms.end());
+        }
+        case Xapian::Query::OP_AND:
+        case Xapian::Query::OP_OR:
+        case Xapian::Query::OP_AND_NOT:
+        case Xapian::Query::OP_AND_MAYBE:
+        case Xapian::Query::OP_XOR:
+        case Xapian::Query::OP_FILTER:
+        case Xapian::Query::OP_SYNONYM:
+        case Xapian::Query::OP_MAX: {
+            std::vector<Xapian::Query> parts;
+            for (size_t i = 0; i < query.get_num_subqueries(); ++i)
+                parts.push_back(withForms(query.get_subquery(i), parser, missing));
+            return Xapian::Query(query.get_type(), parts.begin(), parts.end());
+        }
+        default:
+            // A phrase matches its words as written; nothing else comes from the parser here.
+            if (missing) {
+                for (auto term = query.get_terms_begin(); term != query.get_terms_end(); ++term) {
+                    if (db.get_termfreq(*term) == 0)
+                        missing->push_back(*term);
+                }
+            }
+            return query;
+        }
+    }
+
+    std::string passageOf(const Xapian::MSet &found, const Xapian::MSetIterator &match) const
+    {
+        return found.snippet(match.get_document().get_data(), PassageBytes, stemmer,
+                             Xapian::MSet::SNIPPET_BACKGROUND_MODEL | Xapian::MSet::SNIPPET_EXHAUSTIVE, "<b>", "</b>", "…");
+    }
+
+    // The query with any of its words, each standing for its forms.
+    Xapian::Query anyWord(const QString &query) const
+    {
+        Xapian::QueryParser parser = this->parser(Xapian::Query::OP_OR);
+        return withForms(parser.parse_query(folded(query).toStdString(), Xapian::QueryParser::FLAG_PHRASE), parser, nullptr);
+    }
+
+    void addHits(const Xapian::Query &query, QList<Hit> &hits, QSet<int> &listed, int passages) const
+    {
+        Xapian::Enquire enquire(db);
+        enquire.set_weighting_scheme(Xapian::BM25Weight());
+        enquire.set_query(query);
+        const Xapian::MSet found = enquire.get_mset(0, db.get_doccount());
+        for (auto match = found.begin(); match != found.end(); ++match) {
+            const int entry = entryOfDocument.at(*match - 1);
+            if (listed.contains(entry))
+                continue;
+            listed.insert(entry);
+            const QString caption = entry >= 0 && entry < TableOfContents::EntryCount ? TableOfContents::caption(entry) : QString();
+            const bool now = hits.size() < passages;
+            hits.append({entry, caption, now ? QString::fromStdString(passageOf(found, match)) : QString()});
+        }
+    }
+};
+
+TextbookIndex::TextbookIndex()
+    : d(std::make_unique<Impl>())
+{
+}
+
+TextbookIndex::~TextbookIndex() = default;
+
+QString TextbookIndex::folded(const QString &text)
+{
+    return text.toLower().replace(u'ё', u'е');
+}
+
+QList<TextbookIndex::Page> TextbookIndex::tableOfContentsPages()
+{
+    QList<Page> pages;
+    for (int entry = 0; entry < TableOfContents::EntryCount; ++entry) {
+        if (const auto number = PageNumberForIndex(entry))
+            pages.append({entry, ContentPath(ContentFiles::page(*number))});
+    }
+    return pages;
+}
+
+namespace {
+
+// A page read and split into terms, before it joins the database.
+struct PreparedPage
+{
+    int entry = -1;
+    std::optional<Xapian::Document> document;
+    std::vector<std::pair<std::string, Xapian::termcount>> words; // unstemmed, with their counts
+};
+
+// The pages in the making: workers take the next one to read, the database takes them in order
+// as they are ready, so that few are held at once.
+struct Preparation
+{
+    explicit Preparation(size_t count)
+        : pages(count)
+        , ready(count)
+    {
+    }
+    std::vector<PreparedPage> pages;
+    std::vector<bool> ready;
+    std::mutex lock;
+    std::condition_variable readied;
+    std::atomic_size_t next = 0;
+
+    void done(size_t i)
+    {
+        {
+            const std::lock_guard hold(lock);
+            ready[i] = true;
+        }
+        readied.notify_all();
+    }
+};
+
+// Reads pages[i] for every i this worker is given and makes its document: the passage text as
+// data, Xapian's terms with positions.
+void preparePages(const QList<TextbookIndex::Page> &pages, const std::vector<QString> &files, Preparation &preparation,
+                  const std::atomic_bool *cancelled)
+{
+    std::atomic_size_t &next = preparation.next;
+    Xapian::TermGenerator terms;
+    terms.set_stemmer(Xapian::Stem("russian"));
+    terms.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
+    for (size_t i = next++; i < files.size(); i = next++) {
+        const auto ready = qScopeGuard([&preparation, i] { preparation.done(i); });
+        if (cancelled && *cancelled)
+            return;
+        if (files[i].isEmpty())
+            continue;
+        const std::optional<QString> text = PageText::read(files[i]);
+        if (!text)
+            continue;
+        // The passages keep the page's letter case; ё is е everywhere, as in the terms.
+        QString shown = text->simplified();
+        shown.replace(u'ё', u'е').replace(u'Ё', u'Е');
+        PreparedPage &page = preparation.pages[i];
+        page.entry = pages[int(i)].entry;
+        page.document.emplace();
+        page.document->set_data(shown.toStdString());
+        terms.set_document(*page.document);
+        terms.index_text(TextbookIndex::folded(shown).toStdString());
+        for (auto term = page.document->termlist_begin(); term != page.document->termlist_end(); ++term) {
+            if (!isPrefixed(*term))
+                page.words.emplace_back(*term, term.get_wdf());
+        }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, const std::atomic_bool *cancelled)
+{
+    std::unique_ptr<TextbookIndex> index(new TextbookIndex);
+    Impl &d = *index->d;
+    if (!d.folder.isValid()) {
+        qCWarning(searchLog, "No temporary folder for the index: %s", qPrintable(d.folder.errorString()));
+        return nullptr;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    // Two entries may open one file through a link; it is searched once, under the first.
+    std::vector<QString> files;
+    QSet<QString> seen;
+    for (const Page &page : pages) {
+        QString file = QFileInfo(page.path).canonicalFilePath();
+        if (file.isEmpty())
+            qCInfo(searchLog, "%s: missing, not searched", qPrintable(page.path));
+        if (seen.contains(file))
+            file.clear();
+        seen.insert(file);
+        files.push_back(file);
+    }
+    PageText::prepare();
+    // The dictionary loads while the pages are read and split, on threads of their own.
+    std::thread dictionary([&d] { d.forms.load(); });
+    Preparation preparation(files.size());
+    std::vector<std::thread> workers;
+    const int count = std::clamp(QThread::idealThreadCount(), 1, 4);
+    for (int i = 0; i < count; ++i)
+        workers.emplace_back(preparePages, std::cref(pages), std::cref(files), std::ref(preparation), cancelled);
+    const auto joined = qScopeGuard([&] {
+        for (std::thread &worker : workers)
+            worker.join();
+    });
+    dictionary.join();
+    const qint64 splitting = clock.restart();
+    try {
+        const std::string path = QFile::encodeName(d.folder.filePath(QStringLiteral("pages"))).toStdString();
+        Xapian::WritableDatabase db(path, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
+        // Each distinct word once: its dictionary forms' terms, and its stem under each of them.
+        std::unordered_map<std::string, std::vector<std::string>> formTermsOf;
+        std::unordered_map<std::string, Xapian::termcount> &spelling = d.spellingWords;
+        for (size_t i = 0; i < files.size(); ++i) {
+            {
+                std::unique_lock hold(preparation.lock);
+                preparation.readied.wait(hold, [&] { return preparation.ready[i] || (cancelled && *cancelled); });
+            }
+            if (cancelled && *cancelled)
+                return nullptr;
+            PreparedPage &page = preparation.pages[i];
+            if (!page.document)
+                continue;
+            for (const auto &[word, wdf] : page.words) {
+                // Suggestions are for words of four letters or more: shorter ones are close to too many.
+                if (QString::fromStdString(word).size() >= 4
+                    && std::none_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    spelling[word] += wdf;
+                auto known = formTermsOf.find(word);
+                if (known == formTermsOf.end()) {
+                    std::vector<std::string> formTerms;
+                    const QString text = QString::fromStdString(word);
+                    if (hasCyrillic(text)) {
+                        const std::string stem = StemPrefix + d.stemmer(word);
+                        for (const QString &form : d.forms.stems(text)) {
+                            formTerms.push_back(DictionaryPrefix + form.toStdString());
+                            d.formStems[formTerms.back()].insert(stem);
+                        }
+                    }
+                    known = formTermsOf.emplace(word, std::move(formTerms)).first;
+                }
+                for (const std::string &formTerm : known->second)
+                    page.document->add_term(formTerm, wdf);
+            }
+            page.document->add_boolean_term(EntryPrefix + std::to_string(page.entry));
+            db.add_document(*page.document);
+            page.document.reset();
+            d.entryOfDocument.push_back(page.entry);
+            d.documentOfEntry.insert(page.entry, Xapian::docid(d.entryOfDocument.size()));
+        }
+        const qint64 terms = clock.restart();
+        db.commit();
+        db.close();
+        d.db = Xapian::Database(path);
+        d.lookups = d.forms.lookups();
+        qCInfo(searchLog, "Indexed %d pages: the dictionary read in %lld ms, the pages read and added in %lld ms more, written in %lld ms",
+               index->pageCount(), splitting, terms, clock.elapsed());
+    } catch (const Xapian::Error &error) {
+        qCWarning(searchLog, "The index could not be built: %s", error.get_description().c_str());
+        return nullptr;
+    }
+    // The queries' own words are looked up while the search is open (loadDictionary).
+    d.forms.compact();
+    std::unordered_map<std::string, std::set<std::string>>(d.formStems.begin(), d.formStems.end()).swap(d.formStems);
+    d.forms.unload();
+    return index;
+}
+
+bool TextbookIndex::buildSpelling(const std::atomic_bool *cancelled)
+{
+    const std::lock_guard hold(d->spellingLock);
+    if (d->spelling)
+        return true;
+    try {
+        // Spelling suggestions need a database on disk; the in-memory one keeps none.
+        const std::string path = QFile::encodeName(d->folder.filePath(QStringLiteral("spelling"))).toStdString();
+        Xapian::WritableDatabase db(path, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
+        for (const auto &[word, frequency] : d->spellingWords) {
+            if (cancelled && *cancelled)
+                return false;
+            db.add_spelling(word, frequency);
+        }
+        db.commit();
+        db.close();
+        d->spelling.emplace(path);
+    } catch (const Xapian::Error &error) {
+        qCWarning(searchLog, "No spelling suggestions: %s", error.get_description().c_str());
+        return false;
+    }
+    decltype(d->spellingWords)().swap(d->spellingWords);
+    giveBackFreedMemory();
+    return true;
+}
+
+void TextbookIndex::loadDictionary()
+{
+    d->forms.load();
+}
+
+void TextbookIndex::unloadDictionary()
+{
+    d->forms.unload();
+}
+
+int TextbookIndex::pageCount() const
+{
+    return int(d->entryOfDocument.size());
+}
+
+qsizetype TextbookIndex::dictionaryLookups() const
+{
+    return d->lookups;
+}
+
+TextbookIndex::Answer TextbookIndex::search(const QString &query, int passages) const
+{
+    Answer answer;
+    const std::string text = folded(query).toStdString();
+    try {
+        Xapian::QueryParser allWords = d->parser(Xapian::Query::OP_AND);
+        std::vector<std::string> missing;
+        const Xapian::Query all = d->withForms(allWords.parse_query(text, Xapian::QueryParser::FLAG_PHRASE), allWords, &missing);
+        const Xapian::Query any = d->anyWord(query);
+        if (all.empty())
+            return answer;
+        QSet<int> listed;
+        // The pages with every word first, then those with some.
+        d->addHits(all, answer.hits, listed, passages);
+        d->addHits(Xapian::Query(Xapian::Query::OP_AND_NOT, any, all), answer.hits, listed, passages);
+
+        QString corrected = QString::fromStdString(text);
+        bool changed = false;
+        // Waits for the suggestions' database while it is being written.
+        const std::lock_guard spelling(d->spellingLock);
+        for (const std::string &word : missing) {
+            if (!d->spelling)
+                break;
+            const std::string close = d->spelling->get_spelling_suggestion(word, 2);
+            if (close.empty() || close == word)
+                continue;
+            const QRegularExpression whole(QStringLiteral("(?<![\\w])%1(?![\\w])")
+                                               .arg(QRegularExpression::escape(QString::fromStdString(word))),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+            corrected.replace(whole, QString::fromStdString(close));
+            changed = true;
+        }
+        if (changed)
+            answer.suggestion = corrected;
+    } catch (const Xapian::Error &error) {
+        qCWarning(searchLog, "The query «%s» failed: %s", qPrintable(query), error.get_description().c_str());
+    }
+    return answer;
+}
+
+QString TextbookIndex::passage(int entry, const QString &query) const
+{
+    try {
+        const Xapian::Query any = d->anyWord(query);
+        Xapian::Enquire enquire(d->db);
+        enquire.set_query(Xapian::Query(Xapian::Query::OP_FILTER, any, Xapian::Query(EntryPrefix + std::to_string(entry))));
+        const Xapian::MSet found = enquire.get_mset(0, 1);
+        if (!found.empty())
+            return QString::fromStdString(d->passageOf(found, found.begin()));
+    } catch (const Xapian::Error &error) {
+        qCWarning(searchLog, "The query «%s» failed: %s", qPrintable(query), error.get_description().c_str());
+    }
+    return {};
+}
+
+QStringList TextbookIndex::matchedWords(int entry, const QString &query) const
+{
+    QStringList words;
+    const auto document = d->documentOfEntry.constFind(entry);
+    if (document == d->documentOfEntry.constEnd())
+        return words;
+    try {
+        const Xapian::Query any = d->anyWord(query);
+        const std::set<std::string> wanted(any.get_terms_begin(), any.get_terms_end());
+        const Xapian::Document page = d->db.get_document(*document);
+        for (auto term = page.termlist_begin(); term != page.termlist_end(); ++term) {
+            if (isPrefixed(*term))
+                continue;
+            if (wanted.count(*term) || wanted.count(StemPrefix + d->stemmer(*term)))
+                words.append(QString::fromStdString(*term));
+        }
+    } catch (const Xapian::Error &error) {
+        qCWarning(searchLog, "The query «%s» failed: %s", qPrintable(query), error.get_description().c_str());
+    }
+    return words;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+// An index of the textbook's pages that finds every grammatical form of a Russian word (the
+// stemmer and the dictionary both), ё and е alike, any letter case, Latin terms as written, and a
+// phrase in double quotes as a phrase; ranked by BM25, pages with all the words first. It lives in
+// a temporary folder removed with it.
+class TextbookIndex final
+{
+public:
+    struct Page
+    {
+        int entry; // the table of contents' absolute index
+        QString path;
+    };
+
+    // The pages the table of contents opens, once each, at their paths under the current directory.
+    static QList<Page> tableOfContentsPages();
+
+    // Reads and indexes the pages; a page that is missing or no page is left out. Stops early,
+    // returning nothing, once `cancelled` is set.
+    static std::unique_ptr<TextbookIndex> build(const QList<Page> &pages, const std::atomic_bool *cancelled = nullptr);
+    // Then the database of the words that suggestions offer, which takes about as long again:
+    // searches wait for it only when they ask for a suggestion. It may run on another thread
+    // while searches run. False when cancelled or failed (no suggestions then).
+    bool buildSpelling(const std::atomic_bool *cancelled = nullptr);
+    ~TextbookIndex();
+    TextbookIndex(const TextbookIndex &) = delete;
+    TextbookIndex &operator=(const TextbookIndex &) = delete;
+
+    // The dictionary is let go once built (it takes some 17 MB). Queries find every page word's
+    // forms without it; a query word that is in no page needs it for its own. Call neither while
+    // a search runs on another thread.
+    void loadDictionary();
+    void unloadDictionary();
+
+    int pageCount() const;
+    // Distinct words looked up in the dictionary while building.
+    qsizetype dictionaryLookups() const;
+
+    struct Hit
+    {
+        int entry;
+        QString caption;
+        // Plain text in HTML, the matched words between <b> and </b>; made for the first
+        // `passages` pages found, the others' on asking (passage()).
+        QString passage;
+    };
+    struct Answer
+    {
+        QList<Hit> hits;
+        // The query with a close word in place of one that is in no page; empty when every word is.
+        QString suggestion;
+    };
+    Answer search(const QString &query, int passages = 12) const;
+    QString passage(int entry, const QString &query) const;
+
+    // The words of the entry's page that the query matches, in lower case with ё written е.
+    QStringList matchedWords(int entry, const QString &query) const;
+
+    // How a text is written before the index sees it: ё as е, in lower case.
+    static QString folded(const QString &text);
+
+private:
+    TextbookIndex();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

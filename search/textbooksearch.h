@@ -1,0 +1,58 @@
+#pragma once
+
+#include "search/searchpanel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class IndexBuilder;
+class QThread;
+class QWebEngineView;
+class QWidget;
+class TocTree;
+
+// Search across the textbook in a window that shows the table of contents and its pages:
+// Ctrl+Shift+F opens the search over the tree's place while `reading` says the pages are in view;
+// a result chosen becomes the tree's current entry, and its page shows the matched words marked.
+// Escape closes it and gives the keyboard back where it was. The index is built once the view's
+// first page has loaded, or when the search is first opened.
+class TextbookSearch final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TextbookSearch)
+
+public:
+    TextbookSearch(QWidget *window, TocTree *tree, QWebEngineView *view, std::function<bool()> reading);
+    ~TextbookSearch() override;
+
+    void open();
+    void close();
+    SearchPanel *panel() const { return m_panel; }
+    const IndexBuilder *builder() const { return m_builder; }
+
+signals:
+    // The page of a chosen result has its matched words marked (`marked` of them).
+    void pageMarked(int entry, int marked);
+
+private:
+    void ask(const QString &query);
+    void choose(int entry);
+    void mark(int entry);
+    // The dictionary for the queries' own words, read on a thread while the search is open.
+    void loadDictionary();
+    void unloadDictionary();
+
+    QWidget *m_window;
+    TocTree *m_tree;
+    QWebEngineView *m_view;
+    std::function<bool()> m_reading;
+    IndexBuilder *m_builder;
+    QThread *m_dictionaryLoader = nullptr;
+    QPointer<SearchPanel> m_panel;
+    QPointer<QWidget> m_focusBefore;
+    QString m_pending;  // asked before the index was built
+    QString m_query;    // the last one answered
+    int m_toMark = -1;  // the entry whose page is to be marked once it has loaded
+};

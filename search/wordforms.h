@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <memory>
+
+class Hunspell;
+
+// Returns the memory that freed blocks hold to the system, as far as it can.
+void giveBackFreedMemory();
+
+// The dictionary forms of Russian words (Hunspell's Russian dictionary): "ошибок" → "ошибка",
+// "права" → "право", "правый". A stemmer that cuts suffixes cannot join forms whose stem changes;
+// the dictionary can. Each word is looked up once.
+class WordForms final
+{
+public:
+    // Debian's dictionary (hunspell-ru); without it every word has no dictionary form.
+    WordForms();
+    // The same, read only by load().
+    enum DeferredTag { Deferred };
+    explicit WordForms(DeferredTag);
+    WordForms(const QString &affixFile, const QString &dictionaryFile);
+    ~WordForms();
+    WordForms(const WordForms &) = delete;
+    WordForms &operator=(const WordForms &) = delete;
+
+    bool loaded() const { return m_dictionary != nullptr; }
+    // The dictionary takes some 17 MB: it can be let go while no new words come, and read again.
+    // Words looked up so far keep their forms either way; others have none while it is away.
+    void unload();
+    void load();
+    // Copies the words looked up into blocks of their own and frees the old ones, which lay among
+    // a build's passing blocks: what the build leaves can then go back to the system.
+    void compact();
+
+    // The dictionary forms of a word in lower case with ё written е, in the same writing; none
+    // for a word the dictionary does not know.
+    const QStringList &stems(const QString &word);
+
+    qsizetype lookups() const { return m_lookups; }
+
+private:
+    QString m_affixFile;
+    QString m_dictionaryFile;
+    std::unique_ptr<Hunspell> m_dictionary;
+    QStringEncoder m_encode;
+    QStringDecoder m_decode;
+    QHash<QString, QStringList> m_known;
+    qsizetype m_lookups = 0;
+};
