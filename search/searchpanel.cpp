@@ -30,6 +30,8 @@ public:
         QTextDocument text;
         layOut(text, option, index);
         painter->save();
+        // A passage longer than its three lines is cut at the result's own edge, not drawn over the next.
+        painter->setClipRect(option.rect);
         painter->translate(option.rect.topLeft());
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette = option.palette;
@@ -49,10 +51,17 @@ public:
 private:
     static void layOut(QTextDocument &text, const QStyleOptionViewItem &option, const QModelIndex &index)
     {
+        constexpr int margin = 3;
+        const int width = option.rect.width() > 0 ? option.rect.width() : 320;
         text.setDefaultFont(option.font);
-        text.setDocumentMargin(3);
-        text.setTextWidth(option.rect.width() > 0 ? option.rect.width() : 320);
-        text.setHtml(QStringLiteral("<b>%1</b><br>%2").arg(index.data(Qt::DisplayRole).toString().toHtmlEscaped(),
+        text.setDocumentMargin(margin);
+        text.setTextWidth(width);
+        // The caption keeps to its one line, so that every result has room for three lines of passage.
+        QFont bold = option.font;
+        bold.setBold(true);
+        const QString caption = QFontMetrics(bold).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                              width - 2 * margin - 2);
+        text.setHtml(QStringLiteral("<b>%1</b><br>%2").arg(caption.toHtmlEscaped(),
                                                           index.data(SearchPanel::PassageRole).toString()));
     }
 };
