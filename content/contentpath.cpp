@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -32,4 +33,15 @@ QString PresentationPath(int number)
 {
     return under(QCoreApplication::applicationDirPath(),
                  ContentFolder + ContentFiles::slideShow(number));
+}
+
+bool IsInsideContentFolder(const QString &path)
+{
+    // The folder is the one the path was built on, whatever its file name says ("../x").
+    const qsizetype at = path.lastIndexOf(QLatin1Char('/') + ContentFolder);
+    if (at < 0)
+        return false;
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString folder = QFileInfo(path.left(at + ContentFolder.size())).canonicalFilePath();
+    return !real.isEmpty() && !folder.isEmpty() && real.startsWith(folder + QLatin1Char('/'));
 }
