@@ -60,6 +60,22 @@ for (let i = 0; i < 200; ++i) {
 }
 </script></body></html>)";
 
+// The same with 3000 boxes, each blurred: the engine's compositor, which runs in the program's own
+// process, blurs every box of every frame.
+const char BlurPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Туман</title><style>
+html, body { margin: 0; height: 100%; overflow: hidden; }
+.box { position: absolute; width: 40px; height: 40px; background: #08f; filter: blur(3px); animation: spin 1s linear infinite; }
+@keyframes spin { from { transform: rotate(0deg); } to { transform: rotate(360deg); } }
+</style></head><body><script>
+for (let i = 0; i < 3000; ++i) {
+  const box = document.createElement('div');
+  box.className = 'box';
+  box.style.left = (i * 53 % 700) + 'px';
+  box.style.top = (i * 37 % 650) + 'px';
+  document.body.appendChild(box);
+}
+</script></body></html>)";
+
 const char StillPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Тишина</title></head>
 <body><h1>Тишина</h1></body></html>)";
 
@@ -134,6 +150,9 @@ void clickAt(QPoint point)
 
 int main(int argc, char *argv[])
 {
+    // "blur" as the only argument measures the page of blurred boxes instead.
+    const bool blur = argc > 1 && qstrcmp(argv[1], "blur") == 0;
+    const char *name = blur ? "blur" : "storm";
     const QByteArray desktop = qgetenv("VELORIS_WM_DISPLAY");
     if (!desktop.isEmpty())
         qputenv("DISPLAY", desktop);
@@ -143,7 +162,7 @@ int main(int argc, char *argv[])
     // The storm as page "1", a still page as "2", and the start-up melody of the folder we run in.
     QTemporaryDir content;
     QDir(content.path()).mkdir(QStringLiteral("htdoc"));
-    if (!writePage(content.filePath(QStringLiteral("htdoc/1")), StormPage)
+    if (!writePage(content.filePath(QStringLiteral("htdoc/1")), blur ? BlurPage : StormPage)
         || !writePage(content.filePath(QStringLiteral("htdoc/2")), StillPage))
         qFatal("the pages could not be written");
     QFile::copy(QStringLiteral("htdoc/129.mp3"), content.filePath(QStringLiteral("htdoc/129.mp3")));
@@ -165,7 +184,7 @@ int main(int argc, char *argv[])
         clock.start();
         pause(Seconds * 1000);
         const double wall = clock.nsecsElapsed() / 1e6;
-        std::printf("storm frames %.1f/s process %.0f %% gui-thread %.0f %% stall %.1f ms\n", counter.frames * 1000.0 / wall,
+        std::printf("%s frames %.1f/s process %.0f %% gui-thread %.0f %% stall %.1f ms\n", name, counter.frames * 1000.0 / wall,
                     100 * (cpuMs(true) - processBefore) / wall, 100 * (cpuMs() - cpuBefore) / wall, stalls.longest());
         std::fflush(stdout);
     }
@@ -189,7 +208,7 @@ int main(int argc, char *argv[])
         waitForLoad(Form1->WebBrowser1, ChangeTimeoutMs);
         pause(1000);
     }
-    std::printf("storm page-change median %.0f ms max %.0f ms unfinished %d gui-thread %.0f %%\n", median(changes),
+    std::printf("%s page-change median %.0f ms max %.0f ms unfinished %d gui-thread %.0f %%\n", name, median(changes),
                 *std::max_element(changes.cbegin(), changes.cend()), unfinished,
                 100 * (cpuMs() - changesCpuBefore) / (changesClock.nsecsElapsed() / 1e6));
     std::fflush(stdout);
@@ -205,7 +224,7 @@ int main(int argc, char *argv[])
     const int ended = Application::exec();
     const double loopEnded = clock.nsecsElapsed() / 1e6;
     WindowSet::destroy();
-    std::printf("storm close-box loop-ended %.0f ms windows-gone %.0f ms%s\n", loopEnded, clock.nsecsElapsed() / 1e6,
+    std::printf("%s close-box loop-ended %.0f ms windows-gone %.0f ms%s\n", name, loopEnded, clock.nsecsElapsed() / 1e6,
                 ended == 0 ? "" : " (not closed within 60 s)");
     return 0;
 }
