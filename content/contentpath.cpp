@@ -39,9 +39,12 @@ bool IsInsideContentFolder(const QString &path)
 {
     // The folder is the one the path was built on, whatever its file name says ("../x").
     const qsizetype at = path.lastIndexOf(QLatin1Char('/') + ContentFolder);
-    if (at < 0)
-        return false;
+    return at >= 0 && IsInsideFolder(path, path.left(at + ContentFolder.size()));
+}
+
+bool IsInsideFolder(const QString &path, const QString &folder)
+{
     const QString real = QFileInfo(path).canonicalFilePath();
-    const QString folder = QFileInfo(path.left(at + ContentFolder.size())).canonicalFilePath();
-    return !real.isEmpty() && !folder.isEmpty() && real.startsWith(folder + QLatin1Char('/'));
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    return !real.isEmpty() && !realFolder.isEmpty() && real.startsWith(realFolder + QLatin1Char('/'));
 }

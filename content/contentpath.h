@@ -13,3 +13,5 @@ QString PresentationPath(int number);
 // student's files or to /proc, names no content file: the test file, the guide and the slide shows
 // are held to the pages' rule.
 bool IsInsideContentFolder(const QString &path);
+// The same for a file of the folder `folder`, whatever its name (the content checker's).
+bool IsInsideFolder(const QString &path, const QString &folder);
