@@ -1,5 +1,6 @@
 // Measures the program with a page that never stops animating (the whole view changes colour every
-// frame) in the main window, the window set built as main() builds it, in the reading layout:
+// frame) in the main window, the window set built as main() builds it, in the reading layout; with
+// the argument "blur", a page of 3000 blurred spinning boxes, and "blur" in place of "storm" below:
 // - while the page animates, over `Seconds` seconds: the frames the view drew, the processor time
 //   of the whole program process (every thread) and of its own (GUI) thread as shares of one core,
 //   and the longest stall of the event loop (a 5 ms timer):
