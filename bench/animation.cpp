@@ -43,39 +43,42 @@ constexpr int Seconds = 5;
 constexpr int Changes = 10;
 constexpr int ChangeTimeoutMs = 60000;
 
+// A page of `count` spinning boxes with the style `look`, laid out over the view.
+QByteArray boxesPage(const char *title, const char *look, int count)
+{
+    return QByteArray(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>)") + title + R"(</title><style>
+html, body { margin: 0; height: 100%; overflow: hidden; }
+@keyframes spin { from { transform: rotate(0deg); } to { transform: rotate(360deg); } }
+)" + look + R"(
+</style></head><body><script>
+for (let i = 0; i < )" + QByteArray::number(count) + R"(; ++i) {
+  const box = document.createElement('div');
+  box.className = 'box';
+  box.style.left = (i * 53 % 700) + 'px';
+  box.style.top = (i * 37 % 650) + 'px';
+  document.body.appendChild(box);
+}
+</script></body></html>)";
+}
+
 // The whole view changes colour every frame while boxes spin over it: every frame repaints all of
 // it, the most a page can ask of the engine's frames.
-const char StormPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Буря</title><style>
-html, body { margin: 0; height: 100%; overflow: hidden; }
-body { animation: flash 0.2s linear infinite alternate; }
+QByteArray stormPage()
+{
+    return boxesPage("Буря", R"(body { animation: flash 0.2s linear infinite alternate; }
 @keyframes flash { from { background: #f40; } to { background: #04f; } }
-.box { position: absolute; width: 50px; height: 50px; background: #ff0; animation: spin 1s linear infinite; }
-@keyframes spin { from { transform: rotate(0deg); } to { transform: rotate(360deg); } }
-</style></head><body><script>
-for (let i = 0; i < 200; ++i) {
-  const box = document.createElement('div');
-  box.className = 'box';
-  box.style.left = (i * 53 % 700) + 'px';
-  box.style.top = (i * 37 % 650) + 'px';
-  document.body.appendChild(box);
+.box { position: absolute; width: 50px; height: 50px; background: #ff0; animation: spin 1s linear infinite; })",
+                     200);
 }
-</script></body></html>)";
 
-// The same with 3000 boxes, each blurred: the engine's compositor, which runs in the program's own
-// process, blurs every box of every frame.
-const char BlurPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Туман</title><style>
-html, body { margin: 0; height: 100%; overflow: hidden; }
-.box { position: absolute; width: 40px; height: 40px; background: #08f; filter: blur(3px); animation: spin 1s linear infinite; }
-@keyframes spin { from { transform: rotate(0deg); } to { transform: rotate(360deg); } }
-</style></head><body><script>
-for (let i = 0; i < 3000; ++i) {
-  const box = document.createElement('div');
-  box.className = 'box';
-  box.style.left = (i * 53 % 700) + 'px';
-  box.style.top = (i * 37 % 650) + 'px';
-  document.body.appendChild(box);
+// 3000 boxes, each blurred: the engine's compositor, which runs in the program's own process, blurs
+// every box of every frame.
+QByteArray blurPage()
+{
+    return boxesPage("Туман", ".box { position: absolute; width: 40px; height: 40px; background: #08f; filter: blur(3px);"
+                              " animation: spin 1s linear infinite; }",
+                     3000);
 }
-</script></body></html>)";
 
 const char StillPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Тишина</title></head>
 <body><h1>Тишина</h1></body></html>)";
@@ -134,7 +137,7 @@ protected:
     }
 };
 
-bool writePage(const QString &path, const char *markup)
+bool writePage(const QString &path, const QByteArray &markup)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(markup) > 0;
@@ -163,7 +166,7 @@ int main(int argc, char *argv[])
     // The storm as page "1", a still page as "2", and the start-up melody of the folder we run in.
     QTemporaryDir content;
     QDir(content.path()).mkdir(QStringLiteral("htdoc"));
-    if (!writePage(content.filePath(QStringLiteral("htdoc/1")), blur ? BlurPage : StormPage)
+    if (!writePage(content.filePath(QStringLiteral("htdoc/1")), blur ? blurPage() : stormPage())
         || !writePage(content.filePath(QStringLiteral("htdoc/2")), StillPage))
         qFatal("the pages could not be written");
     QFile::copy(QStringLiteral("htdoc/129.mp3"), content.filePath(QStringLiteral("htdoc/129.mp3")));
