@@ -96,6 +96,9 @@ bool sameAddress(const QUrl &one, const QUrl &other)
 // calls: the address of the link at a point, or of the one that has the focus.
 const char LinkAtPoint[] = "(() => { const e = document.elementFromPoint(%1, %2); return linkOf(e); })()";
 const char FocusedLink[] = "(() => linkOf(document.activeElement))()";
+const char LinkOf[] = "function linkOf(e) { const a = e && e.closest && e.closest('a[href], area[href]'); if (!a) return '';"
+                      " return typeof a.href === 'string' ? a.href : new URL(a.href.baseVal, document.baseURI).href; }";
+
 // A process's processor time in clock ticks and its resident memory in bytes, from /proc; -1 when
 // it cannot be read (the process has gone).
 qint64 processTicks(qint64 pid)
@@ -117,9 +120,6 @@ qint64 residentBytes(qint64 pid)
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
-
-const char LinkOf[] = "function linkOf(e) { const a = e && e.closest && e.closest('a[href], area[href]'); if (!a) return '';"
-                      " return typeof a.href === 'string' ? a.href : new URL(a.href.baseVal, document.baseURI).href; }";
 
 } // namespace
 
