@@ -967,14 +967,32 @@ private slots:
         // Three re-arming periods and more: nothing marks that no box comes.
         QTest::qWait(3500);
         QVERIFY(!shownBox());
+        // The guide opens modally and its page's box waits in a loop of its own, above whatever
+        // waits here: the student looks at the box and closes the guide from a timer, which runs
+        // inside both.
         QString said;
-        QVERIFY(withGuideOpen([&](QWebEngineView *) {
-            QVERIFY(QTest::qWaitFor([] { return shownBox() != nullptr; }, 15000));
-            said = TestSupport::whatItSays(shownBox());
+        bool closing = false;
+        QTimer student;
+        student.setInterval(50);
+        connect(&student, &QTimer::timeout, this, [&] {
+            QWidget *box = shownBox();
+            if (closing || !box || !Form5->isVisible())
+                return;
+            closing = true;
+            said = TestSupport::whatItSays(box);
             // The guide's close box, which its page's box does not cover.
             QVERIFY(TestSupport::clickCloseBox(Form5));
-            QTRY_VERIFY_WITH_TIMEOUT(!Form5->isVisible(), 10000);
-        }));
+        });
+        // A guide left open would hold the test in its modal wait for ever.
+        QTimer::singleShot(60000, Form5, [] {
+            if (Form5->isVisible())
+                Form5->reject();
+        });
+        student.start();
+        TestSupport::activate(Form1);
+        QVERIFY(TestSupport::pressKey(QStringLiteral("F1")));
+        QTRY_VERIFY_WITH_TIMEOUT(closing && !Form5->isVisible(), 60000);
+        student.stop();
         QVERIFY2(said.startsWith(QStringLiteral("Руководство ")), qPrintable(said));
         QTRY_VERIFY_WITH_TIMEOUT(!shownBox(), 5000);
         QTest::qWait(3500);
