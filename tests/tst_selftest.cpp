@@ -485,8 +485,9 @@ private slots:
             writeTestFileWith(QStringLiteral("В Вене\r\n0\r\n"), QStringLiteral("В Вене\r\n1.0\r\n"));
         QWebEngineView *page = what == Route::TitlePageAlert ? Form1->WebBrowser1 : Form5->WebBrowser1;
         const bool guide = what == Route::GuideAlert || what == Route::GuideConfirm || what == Route::GuidePrompt;
-        // The closed guide's page is frozen, and loads nothing until the guide opens.
-        if (!guide) {
+        // The closed guide's page is frozen, and loads nothing until the guide opens: only the
+        // title page's boxes come.
+        if (what == Route::TitlePageAlert) {
             // A page's boxes in quick succession count as a script's run of them; a page just
             // loaded may open its first.
             QSignalSpy loaded(page, &QWebEngineView::loadFinished);
@@ -546,16 +547,21 @@ private slots:
 
         waitForQuestion(Question2);
         choose(3);
+        // The guide's page asks only while it is out of sight: what it asked for while frozen runs
+        // when the guide opens, and must not come over a later opening.
+        const QString whileHidden = QStringLiteral("setTimeout(() => { if (document.visibilityState === 'hidden') %1; }, 0)");
         switch (what) {
-        case Route::GuideAlert:
         case Route::TitlePageAlert:
             page->page()->runJavaScript(QStringLiteral("setTimeout(() => alert('Сообщение страницы'), 0)"));
             break;
+        case Route::GuideAlert:
+            page->page()->runJavaScript(whileHidden.arg(QStringLiteral("alert('Сообщение страницы')")));
+            break;
         case Route::GuideConfirm:
-            page->page()->runJavaScript(QStringLiteral("setTimeout(() => confirm('Продолжить?'), 0)"));
+            page->page()->runJavaScript(whileHidden.arg(QStringLiteral("confirm('Продолжить?')")));
             break;
         case Route::GuidePrompt:
-            page->page()->runJavaScript(QStringLiteral("setTimeout(() => prompt('Ваше имя?', 'Студент'), 0)"));
+            page->page()->runJavaScript(whileHidden.arg(QStringLiteral("prompt('Ваше имя?', 'Студент')")));
             break;
         case Route::F1:
             QVERIFY(pressKey(QStringLiteral("F1")));
