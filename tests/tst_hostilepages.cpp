@@ -105,6 +105,19 @@ private:
     static QWebEngineView *view() { return Form1->WebBrowser1; }
     QString text(const QString &script) { return evaluate(view(), script).toString(); }
 
+    // Creates the window set as at start-up, and goes into the main window by "Войти", every group
+    // of the tree expanded.
+    void startWindows()
+    {
+        WindowSet::create();
+        Form1->show();
+        TestSupport::activate(Form1);
+        QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("Титул"), 20000);
+        QVERIFY(TestSupport::click(Form1->Button1));
+        QTRY_VERIFY(view()->x() > 0);
+        Form1->TreeView1->expandAll();
+    }
+
     // Clicks the entry in the tree through the X server, as the student does.
     static bool clickEntry(int entry)
     {
@@ -195,14 +208,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(VELORIS_FIXTURES "/long.mp3"), htdoc(QStringLiteral("129.mp3"))));
         m_startDir = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_content.path()));
-
-        WindowSet::create();
-        Form1->show();
-        TestSupport::activate(Form1);
-        QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("Титул"), 20000);
-        QVERIFY(TestSupport::click(Form1->Button1));
-        QTRY_VERIFY(view()->x() > 0);
-        Form1->TreeView1->expandAll();
+        startWindows();
     }
 
     // Without this the rows below would prove nothing: the listeners hear what reaches them.
@@ -844,13 +850,7 @@ private slots:
     {
         WindowSet::destroy();
         QVERIFY(writeFile(htdoc(QStringLiteral("130")), withPorts(QString::fromUtf8(page(QStringLiteral("Руководство"), body)))));
-        WindowSet::create();
-        Form1->show();
-        TestSupport::activate(Form1);
-        QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("Титул"), 20000);
-        QVERIFY(TestSupport::click(Form1->Button1));
-        QTRY_VERIFY(view()->x() > 0);
-        Form1->TreeView1->expandAll();
+        startWindows();
     }
 
     // Opens the guide by F1, runs `inside` once it has the keyboard, then closes it by "Ок".
