@@ -1,5 +1,6 @@
 // Measures the program with a page that never stops animating (the whole view changes colour every
-// frame) in the main window, the window set built as main() builds it, in the reading layout:
+// frame) in the main window, the window set built as main() builds it, in the reading layout; with
+// the argument "blur", a page of 3000 blurred spinning boxes, and "blur" in place of "storm" below:
 // - while the page animates, over `Seconds` seconds: the frames the view drew, the processor time
 //   of the whole program process (every thread) and of its own (GUI) thread as shares of one core,
 //   and the longest stall of the event loop (a 5 ms timer):
@@ -42,16 +43,15 @@ constexpr int Seconds = 5;
 constexpr int Changes = 10;
 constexpr int ChangeTimeoutMs = 60000;
 
-// The whole view changes colour every frame while boxes spin over it: every frame repaints all of
-// it, the most a page can ask of the engine's frames.
-const char StormPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Буря</title><style>
+// A page of `count` spinning boxes with the style `look`, laid out over the view.
+QByteArray boxesPage(const char *title, const char *look, int count)
+{
+    return QByteArray(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>)") + title + R"(</title><style>
 html, body { margin: 0; height: 100%; overflow: hidden; }
-body { animation: flash 0.2s linear infinite alternate; }
-@keyframes flash { from { background: #f40; } to { background: #04f; } }
-.box { position: absolute; width: 50px; height: 50px; background: #ff0; animation: spin 1s linear infinite; }
 @keyframes spin { from { transform: rotate(0deg); } to { transform: rotate(360deg); } }
+)" + look + R"(
 </style></head><body><script>
-for (let i = 0; i < 200; ++i) {
+for (let i = 0; i < )" + QByteArray::number(count) + R"(; ++i) {
   const box = document.createElement('div');
   box.className = 'box';
   box.style.left = (i * 53 % 700) + 'px';
@@ -59,6 +59,26 @@ for (let i = 0; i < 200; ++i) {
   document.body.appendChild(box);
 }
 </script></body></html>)";
+}
+
+// The whole view changes colour every frame while boxes spin over it: every frame repaints all of
+// it, the most a page can ask of the engine's frames.
+QByteArray stormPage()
+{
+    return boxesPage("Буря", R"(body { animation: flash 0.2s linear infinite alternate; }
+@keyframes flash { from { background: #f40; } to { background: #04f; } }
+.box { position: absolute; width: 50px; height: 50px; background: #ff0; animation: spin 1s linear infinite; })",
+                     200);
+}
+
+// 3000 boxes, each blurred: the engine's compositor, which runs in the program's own process, blurs
+// every box of every frame.
+QByteArray blurPage()
+{
+    return boxesPage("Туман", ".box { position: absolute; width: 40px; height: 40px; background: #08f; filter: blur(3px);"
+                              " animation: spin 1s linear infinite; }",
+                     3000);
+}
 
 const char StillPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Тишина</title></head>
 <body><h1>Тишина</h1></body></html>)";
@@ -117,7 +137,7 @@ protected:
     }
 };
 
-bool writePage(const QString &path, const char *markup)
+bool writePage(const QString &path, const QByteArray &markup)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(markup) > 0;
@@ -134,6 +154,9 @@ void clickAt(QPoint point)
 
 int main(int argc, char *argv[])
 {
+    // "blur" as the only argument measures the page of blurred boxes instead.
+    const bool blur = argc > 1 && qstrcmp(argv[1], "blur") == 0;
+    const char *name = blur ? "blur" : "storm";
     const QByteArray desktop = qgetenv("VELORIS_WM_DISPLAY");
     if (!desktop.isEmpty())
         qputenv("DISPLAY", desktop);
@@ -143,7 +166,7 @@ int main(int argc, char *argv[])
     // The storm as page "1", a still page as "2", and the start-up melody of the folder we run in.
     QTemporaryDir content;
     QDir(content.path()).mkdir(QStringLiteral("htdoc"));
-    if (!writePage(content.filePath(QStringLiteral("htdoc/1")), StormPage)
+    if (!writePage(content.filePath(QStringLiteral("htdoc/1")), blur ? blurPage() : stormPage())
         || !writePage(content.filePath(QStringLiteral("htdoc/2")), StillPage))
         qFatal("the pages could not be written");
     QFile::copy(QStringLiteral("htdoc/129.mp3"), content.filePath(QStringLiteral("htdoc/129.mp3")));
@@ -165,7 +188,7 @@ int main(int argc, char *argv[])
         clock.start();
         pause(Seconds * 1000);
         const double wall = clock.nsecsElapsed() / 1e6;
-        std::printf("storm frames %.1f/s process %.0f %% gui-thread %.0f %% stall %.1f ms\n", counter.frames * 1000.0 / wall,
+        std::printf("%s frames %.1f/s process %.0f %% gui-thread %.0f %% stall %.1f ms\n", name, counter.frames * 1000.0 / wall,
                     100 * (cpuMs(true) - processBefore) / wall, 100 * (cpuMs() - cpuBefore) / wall, stalls.longest());
         std::fflush(stdout);
     }
@@ -189,7 +212,7 @@ int main(int argc, char *argv[])
         waitForLoad(Form1->WebBrowser1, ChangeTimeoutMs);
         pause(1000);
     }
-    std::printf("storm page-change median %.0f ms max %.0f ms unfinished %d gui-thread %.0f %%\n", median(changes),
+    std::printf("%s page-change median %.0f ms max %.0f ms unfinished %d gui-thread %.0f %%\n", name, median(changes),
                 *std::max_element(changes.cbegin(), changes.cend()), unfinished,
                 100 * (cpuMs() - changesCpuBefore) / (changesClock.nsecsElapsed() / 1e6));
     std::fflush(stdout);
@@ -205,7 +228,7 @@ int main(int argc, char *argv[])
     const int ended = Application::exec();
     const double loopEnded = clock.nsecsElapsed() / 1e6;
     WindowSet::destroy();
-    std::printf("storm close-box loop-ended %.0f ms windows-gone %.0f ms%s\n", loopEnded, clock.nsecsElapsed() / 1e6,
+    std::printf("%s close-box loop-ended %.0f ms windows-gone %.0f ms%s\n", name, loopEnded, clock.nsecsElapsed() / 1e6,
                 ended == 0 ? "" : " (not closed within 60 s)");
     return 0;
 }

@@ -53,4 +53,5 @@ taskset -c 0,1 ./bench/bench_search "$root/htdoc" "$runs" || echo "(the search p
 echo "== a page that never stops animating, at scale 1 and on the 192 dpi desktop"
 cd "$root"
 ./build/bench/bench_animation || echo "(the animated page at scale 1 failed)"
+./build/bench/bench_animation blur || echo "(the blurred boxes at scale 1 failed)"
 VELORIS_WM_DISPLAY=$VELORIS_HIDPI_DISPLAY ./build/bench/bench_animation || echo "(the animated page at scale 2 failed)"

@@ -2,6 +2,7 @@
 
 #include "checker/contentfolder.h"
 #include "content/contentfiles.h"
+#include "content/contentpath.h"
 #include "presentations/topics.h"
 
 #include <QFileInfo>
@@ -53,6 +54,12 @@ void SlideShowCheck::run(bool machineChecks)
                                QStringLiteral("Презентация темы «%1» не обычный файл: по кнопке «Просмотр» ничего не откроется.")
                                    .arg(topic),
                                QStringLiteral("slides-not-regular")});
+        } else if (!IsInsideFolder(file.filePath(), m_folder.path())) {
+            m_findings.append({name, 0, Severity::Error,
+                               QStringLiteral("Презентация темы «%1» ведёт за пределы папки пособия: по кнопке «Просмотр» "
+                                              "ничего не откроется.")
+                                   .arg(topic),
+                               QStringLiteral("slides-outside")});
         } else {
             m_folder.reach(file.filePath());
             if (file.size() == 0)

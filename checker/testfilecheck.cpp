@@ -7,6 +7,7 @@
 #include "common/apperror.h"
 #include "common/errortext.h"
 #include "content/contentfiles.h"
+#include "content/contentpath.h"
 #include "selftest/testfilemessage.h"
 #include "selftest/testreader.h"
 
@@ -386,6 +387,14 @@ void TestFileCheck::run()
     const QString path = m_folder.filePath(ContentFiles::testFile());
     LineCountingView view;
     TestReader opener(view);
+    // The program does not open a test file that leads out of the folder.
+    if (QFileInfo::exists(path) && !IsInsideFolder(path, m_folder.path())) {
+        add(0, Severity::Error,
+            QStringLiteral("Файл теста ведёт за пределы папки пособия: студент увидит сообщение «%1», и тест не начнётся.")
+                .arg(TestFileMessage::unreadable(path)),
+            "test-outside");
+        return;
+    }
     switch (opener.start(path)) {
     case TestReader::Start::Missing:
         add(0, Severity::Error,

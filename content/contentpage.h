@@ -6,9 +6,12 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QUrl>
+
+#include <memory>
 #include <QWebEnginePage>
 
 class QDialog;
+class QTimer;
 class QWebEngineNewWindowRequest;
 class QWebEngineView;
 
@@ -16,7 +19,8 @@ class QWebEngineView;
 // at the student's choice:
 // - it navigates only to the content and to inline documents, and not by itself while a document
 //   the student chose is coming in; a web or mail address goes to the desktop's browser or mail
-//   program, and only on a click (or key) of the student's in the page;
+//   program only when the student clicks a link (or presses Enter on one) whose own address it is:
+//   what the page's scripts ask for, after any click or key, goes nowhere;
 // - it may show a few boxes (DialogGate), which leave the program's windows answering; the
 //   student's choice of another page, another window in front, or the view going out of sight ends
 //   a box at once, and a page's unload handler never keeps the student on it;
@@ -30,6 +34,7 @@ class ContentPage final : public QWebEnginePage
 
 public:
     explicit ContentPage(QWebEngineView *view);
+    ~ContentPage() override;
 
     // The student chose the document at `url` for this view. A box open anywhere in the program goes
     // at once: it holds the engine, and with it every view's loads. This page shows no more boxes
@@ -38,6 +43,17 @@ public:
     void leave(const QUrl &url);
 
     static constexpr int DialogsPerDocument = DialogGate::PerDocument;
+
+    // The view's window has closed: the page stops running (its timers, scripts and boxes) and keeps
+    // its document and place. A page whose script never returns cannot be stopped between two of
+    // its tasks; its process is let go, and the document comes again when the window opens.
+    void rest();
+    // The view's window opens again: the page goes on where it stopped.
+    void wake();
+    bool resting() const { return m_resting; }
+
+    // The most memory a page's process may take before it is ended, and the view says so.
+    static constexpr qint64 MemoryCapBytes = qint64(1) << 30;
 
     void triggerAction(WebAction action, bool checked = false) override;
 
@@ -57,16 +73,44 @@ private:
     // Shows the box and waits until it is closed: by the student, or because the box had to go.
     void runDialog(QDialog *box);
     bool takeGesture();
+    // The student clicked at `point` of the view, or pressed Enter on what has the page's focus:
+    // the program looks up the link there, if any, out of reach of the page's own scripts.
+    void lookUpLink(const QPoint *point);
+    // The page asked for a web or mail address; it goes out only if it is the link looked up.
+    void askedOut(const QUrl &url);
+    void handOutClickedLink();
     void refuseWindow(QWebEngineNewWindowRequest &request);
     void showEnded(RenderProcessTerminationStatus status, int exitCode);
+    void freezeIfResting();
+    void watchProcess();
     void takeUpLostChoice();
 
     QWebEngineView *m_view;
     DialogGate m_gate;
     StudentGesture m_gesture;
     QElapsedTimer m_clock;
+    // The link under the student's last click or Enter, when it was pressed, and the addresses the
+    // page asked for since; `m_lookUps` tells a late answer from the current one.
+    struct Asked {
+        QUrl url;
+        qint64 atMs;
+    };
+    QUrl m_link;
+    qint64 m_linkAtMs = -1;
+    int m_lookUps = 0;
+    QList<Asked> m_asked;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     int m_choices = 0; // the student's choices of a document so far
     QUrl m_chosenUrl; // the last of them
     int m_chosenAgainAt = 0; // the choice last taken up again
     bool m_loading = false;
+    bool m_resting = false;
+    bool m_loadedOnce = false;
+    bool m_endedForMemory = false;
+    qint64 m_restCpuTicks = -1; // the resting page's process time at the last look
+    int m_busyLooks = 0;        // looks in a row that found it running
+    QTimer *m_processWatch;
+    // Where the keyboard was when the page's process ended, outside the view: the view's new
+    // process must not take it from there.
+    QPointer<QWidget> m_keyboardAfterEnd;
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -32,4 +33,18 @@ QString PresentationPath(int number)
 {
     return under(QCoreApplication::applicationDirPath(),
                  ContentFolder + ContentFiles::slideShow(number));
+}
+
+bool IsInsideContentFolder(const QString &path)
+{
+    // The folder is the one the path was built on, whatever its file name says ("../x").
+    const qsizetype at = path.lastIndexOf(QLatin1Char('/') + ContentFolder);
+    return at >= 0 && IsInsideFolder(path, path.left(at + ContentFolder.size()));
+}
+
+bool IsInsideFolder(const QString &path, const QString &folder)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    return !real.isEmpty() && !realFolder.isEmpty() && real.startsWith(realFolder + QLatin1Char('/'));
 }

@@ -7,3 +7,11 @@
 // always taken from beside the program file.
 QString ContentPath(const QString &name);
 QString PresentationPath(int number);
+
+// Whether the file at `path` (as ContentPath or PresentationPath builds it) lies inside its content
+// folder once symbolic links and ".." are followed. A link that leads out of the folder, to the
+// student's files or to /proc, names no content file: the test file, the guide and the slide shows
+// are held to the pages' rule.
+bool IsInsideContentFolder(const QString &path);
+// The same for a file of the folder `folder`, whatever its name (the content checker's).
+bool IsInsideFolder(const QString &path, const QString &folder);

@@ -12,21 +12,27 @@
 // the screen's rate allows: the frames then take at most that share of the machine, whatever the
 // page does, and a page that asks little still animates at full rate. The processor time counts
 // every thread of the process, so a frame is drawn at the latest `MaxIntervalNs` after the last:
-// work elsewhere in the program never leaves the view unpainted.
+// work elsewhere in the program never leaves the view unpainted. Where the process took more than
+// its share in the first `MaxIntervalNs` after a frame began (a frame of thousands of blurred boxes,
+// composed in the program's own process, costs that much), that latest time moves out to what keeps
+// the share, up to `LongestIntervalNs`.
 class FrameBudget final
 {
 public:
     static constexpr double CoresForFrames = 0.5;
     static constexpr qint64 MinIntervalNs = 16'000'000;
     static constexpr qint64 MaxIntervalNs = 500'000'000;
+    static constexpr qint64 LongestIntervalNs = 2'000'000'000;
 
     // Whether a frame may begin now: `nowNs` on a monotonic clock, `cpuNs` the process's processor
-    // time so far.
-    bool mayDraw(qint64 nowNs, qint64 cpuNs) const;
+    // time so far. Asked often between two frames (each tick of the view's timer).
+    bool mayDraw(qint64 nowNs, qint64 cpuNs);
     // A frame began at these times.
     void began(qint64 nowNs, qint64 cpuNs);
 
 private:
     qint64 m_lastStart = -MinIntervalNs;
     qint64 m_lastCpu = 0;
+    qint64 m_latest = MaxIntervalNs; // the latest the next frame comes
+    bool m_measured = false;         // m_latest is set for this interval
 };

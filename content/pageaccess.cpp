@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
@@ -84,4 +85,41 @@ QByteArray PageAccess::notAPage(const QString &fileName)
 QByteArray PageAccess::endedPage(const QString &fileName)
 {
     return messagePage(notAPageTitle(), QStringLiteral("Показ страницы «%1» прервался.").arg(fileName.toHtmlEscaped()));
+}
+
+QUrl PageAccess::mailAddress(const QUrl &url)
+{
+    static const QStringList kept{QStringLiteral("subject"), QStringLiteral("body"), QStringLiteral("cc")};
+    QStringList fields;
+    // The fields as the page wrote them, still encoded: a field's name is read decoded, so that an
+    // encoded "attach" is known too.
+    const QString query = url.query(QUrl::FullyEncoded);
+    for (const QString &field : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const QString name = QUrl::fromPercentEncoding(field.section(QLatin1Char('='), 0, 0).toUtf8()).trimmed().toLower();
+        if (kept.contains(name))
+            fields << field;
+    }
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(url.path(QUrl::FullyEncoded), QUrl::TolerantMode);
+    if (!fields.isEmpty())
+        mail.setQuery(fields.join(QLatin1Char('&')), QUrl::TolerantMode);
+    return mail;
+}
+
+QByteArray PageAccess::missingPage(const QString &fileName)
+{
+    return messagePage(notAPageTitle(), QStringLiteral("Страницы «%1» нет в папке пособия.").arg(fileName.toHtmlEscaped()));
+}
+
+QByteArray PageAccess::refusedPage(const QString &fileName)
+{
+    return messagePage(notAPageTitle(), QStringLiteral("Файл «%1» не может быть открыт: это не файл из папки пособия.")
+                                            .arg(fileName.toHtmlEscaped()));
+}
+
+QByteArray PageAccess::tooLargePage(const QString &fileName)
+{
+    return messagePage(notAPageTitle(), QStringLiteral("Показ страницы «%1» прервался: страница заняла слишком много памяти.")
+                                            .arg(fileName.toHtmlEscaped()));
 }

@@ -42,9 +42,21 @@ public:
     // refused.
     static Outcome resolve(const QUrl &url, const QString &folder, QString *file);
 
+    // What a mail address of a page's link hands to the desktop's mail program: the addresses, the
+    // subject, the body and the copy only. Fields that name a file to attach ("attach",
+    // "attachment"), hidden copies and anything else stay behind.
+    static QUrl mailAddress(const QUrl &url);
+
+    // What the view shows in place of a document of the content folder that is not there, and of
+    // one it may not show (outside the folder, not a plain file).
+    static QByteArray missingPage(const QString &fileName);
+    static QByteArray refusedPage(const QString &fileName);
+
     // What the view shows in place of a file that is neither markup nor text.
     static QString notAPageTitle();
     static QByteArray notAPage(const QString &fileName);
     // What the view shows when the process that showed a page has ended (out of memory, a crash).
     static QByteArray endedPage(const QString &fileName);
+    // The same when the program ended it for the memory it took.
+    static QByteArray tooLargePage(const QString &fileName);
 };

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -22,6 +23,20 @@
 namespace {
 
 const QByteArray SchemeName = QByteArray(PageAccess::Scheme);
+
+// The scheme's addresses a view has just asked for as its document, as the redirector saw them go
+// by. Such a document that is missing or refused is answered with the program's own page in
+// Russian, where the engine would show its own English one; a picture or a script is simply refused.
+QSet<QString> &viewDocuments()
+{
+    static QSet<QString> documents;
+    return documents;
+}
+
+QString requestKey(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+}
 
 // The file a request may be served from, or nothing: only files inside the content folder of the
 // current directory. `missing` tells a file inside the folder that does not exist from a refusal.
@@ -54,6 +69,14 @@ public:
     {
         bool missing = false;
         const QString path = servedFile(job->requestUrl(), &missing);
+        const bool document = viewDocuments().remove(requestKey(job->requestUrl()));
+        if (path.isEmpty() && document) {
+            const QString name = job->requestUrl().fileName();
+            auto *page = new QBuffer(job);
+            page->setData(missing ? PageAccess::missingPage(name) : PageAccess::refusedPage(name));
+            job->reply(QByteArrayLiteral("text/html"), page);
+            return;
+        }
         if (path.isEmpty()) {
             job->fail(missing ? QWebEngineUrlRequestJob::UrlNotFound : QWebEngineUrlRequestJob::RequestDenied);
             return;
@@ -91,6 +114,9 @@ public:
     {
         const QUrl url = info.requestUrl();
         if (!url.isLocalFile()) {
+            if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+                && url.scheme() == QLatin1String(PageAccess::Scheme))
+                viewDocuments().insert(requestKey(url));
             if (!PageAccess::mayRequest(url)) {
                 qCInfo(pageRequests) << "refused:" << url.toString() << "resource type" << info.resourceType();
                 info.block(true);
@@ -130,14 +156,19 @@ QByteArrayList PageScheme::keepPagesOffline()
     const QByteArray resolver = "--host-resolver-rules=";
     const QByteArray noHost = "MAP * ~NOTFOUND";
     const QByteArray webrtc = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    // A page's scripts get a bounded heap: a script that fills arrays without end ends its page's
+    // process at this size, and the view says so (the program ends a process past its memory cap,
+    // whatever took the memory).
+    const QByteArray heap = "--js-flags=--max-old-space-size=" + QByteArray::number(ScriptHeapMegabytes);
     // The engine reads the variable instead of the arguments when it is set. Switches given there
     // already are kept; these come last, and win.
     if (qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + resolver + '"' + noHost + "\" " + webrtc;
+        const QByteArray flags =
+            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + resolver + '"' + noHost + "\" " + webrtc + ' ' + heap;
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
         return {};
     }
-    return {"--webEngineArgs", resolver + noHost, webrtc};
+    return {"--webEngineArgs", resolver + noHost, webrtc, heap};
 }
 
 void PageScheme::install(QWebEngineProfile *profile)

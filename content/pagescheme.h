@@ -21,6 +21,9 @@ void registerScheme();
 // Must run before the engine starts.
 QByteArrayList keepPagesOffline();
 
+// The heap a page's scripts may fill, in megabytes.
+inline constexpr int ScriptHeapMegabytes = 512;
+
 // Serves the scheme and redirects extension-less file: requests to it, for every view of the profile.
 void install(QWebEngineProfile *profile);
 

@@ -2,9 +2,9 @@
 
 #include <QtGlobal>
 
-// Whether the student has just clicked in a page or pressed a key there. A page may hand an address
-// to the desktop (its browser, its mail program) only on such a gesture, one address for each, and
-// never on its scripts alone; a link the student follows opens a document of the student's choice.
+// Whether the student has just clicked in a page or pressed a key there: a link the student follows
+// in the view opens a document of the student's choice. An address for the desktop (its browser,
+// its mail program) needs more, the link the student clicked being its own (ContentPage).
 class StudentGesture final
 {
 public:

@@ -9,12 +9,20 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QUrl>
 
 TForm6 *Form6 = nullptr;
+
+namespace {
+
+Q_LOGGING_CATEGORY(slideShows, "veloris.slideshows")
+
+} // namespace
 
 TForm6::TForm6()
 {
@@ -73,9 +81,16 @@ void TForm6::Button1Click()
     const auto number = Topics::slideShowNumber(ComboBox1->currentIndex());
     if (!number)
         return;
+    const QString path = PresentationPath(*number);
+    // A slide show that links out of the content folder (to a desktop entry, a script) is not
+    // handed on: the desktop would start whatever the link leads to.
+    if (QFileInfo::exists(path) && !IsInsideContentFolder(path)) {
+        qCInfo(slideShows) << "refused, it leads out of the content folder:" << path;
+        return;
+    }
     // The desktop hands the file to the application for its type and does not wait for it; what it
     // answers says nothing about the slide show, so it is not looked at.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(PresentationPath(*number)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void TForm6::Button2Click()

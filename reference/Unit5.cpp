@@ -4,10 +4,12 @@
 #include "common/errorreport.h"
 #include "common/windowframe.h"
 #include "content/contentfiles.h"
+#include "content/contentpage.h"
 #include "content/contentpath.h"
 #include "content/pagescheme.h"
 #include "content/pagetools.h"
 
+#include <QHideEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QWebEngineView>
@@ -36,6 +38,9 @@ void TForm5::FormCreate()
 {
     WindowFrame::setDialogFrame(this, {746, 586});
     navigate(WebBrowser1, ContentPath(ContentFiles::userGuide()));
+    // Until the student opens the guide, its page waits, as it does whenever the window is closed.
+    if (auto *page = qobject_cast<ContentPage *>(WebBrowser1->page()))
+        page->rest();
 }
 
 void TForm5::FormActivate()
@@ -50,9 +55,20 @@ void TForm5::FormActivate()
 // back from the taskbar is no new opening: the keyboard stays where the student left it.
 void TForm5::showEvent(QShowEvent *event)
 {
+    if (auto *page = qobject_cast<ContentPage *>(WebBrowser1->page()))
+        page->wake();
     Dialog::showEvent(event);
     if (!event->spontaneous())
         Button1->setFocus();
+}
+
+// The guide's page runs only while the window is open: a closed guide takes no processor time and
+// shows no box over the main window.
+void TForm5::hideEvent(QHideEvent *event)
+{
+    Dialog::hideEvent(event);
+    if (auto *page = qobject_cast<ContentPage *>(WebBrowser1->page()); page && !event->spontaneous())
+        page->rest();
 }
 
 void TForm5::Button1Click()

@@ -24,6 +24,7 @@ public:
 protected:
     void FormActivate() override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void Button1Click();

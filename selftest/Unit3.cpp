@@ -8,6 +8,7 @@
 #include "content/contentpath.h"
 #include "selftest/testfilemessage.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -87,7 +88,10 @@ void TForm3::FormCreate()
 void TForm3::FormActivate()
 {
     const QString path = ContentPath(ContentFiles::testFile());
-    switch (m_test.start(path)) {
+    // A test file that links out of the content folder is one the program cannot open: nothing of
+    // the file it leads to (the student's files, the program's environment) reaches the window.
+    const bool outside = QFileInfo::exists(path) && !IsInsideContentFolder(path);
+    switch (outside ? TestReader::Start::Unreadable : m_test.start(path)) {
     case TestReader::Start::Missing:
         ShowTestFileMessage(TestFileMessage::missing());
         close();

@@ -36,6 +36,8 @@ enum class Fault {
     Directory,
     Fifo,
     LinkLoop,
+    LinkOutside, // a link to a file of the same kind outside the content folder
+    LinkEnviron, // a link to the program's own environment
     Empty,
     Binary,
     Huge,
@@ -139,6 +141,18 @@ private:
         case Fault::LinkLoop:
             made = makeLinkLoop(target);
             break;
+        case Fault::LinkOutside: {
+            // The same kind of file, good in itself, beside the content folder.
+            const QString outside = folder + QStringLiteral("/outside-") + file;
+            made = (file == QStringLiteral("128")
+                        ? writeFile(outside, cp1251(QStringLiteral("Чужой тест\r\n")) + block(FirstQuestion))
+                        : writeFile(outside, page(file == QStringLiteral("130") ? GuideTitle : PageTitle)))
+                && QFile::link(outside, target);
+            break;
+        }
+        case Fault::LinkEnviron:
+            made = QFile::link(QStringLiteral("/proc/self/environ"), target);
+            break;
         case Fault::Empty:
             made = writeFile(target, {});
             break;
@@ -193,8 +207,13 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(view->url().path().endsWith(path) && !view->page()->isLoading(), 15000);
         if (shown)
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), path == QStringLiteral("/htdoc/1") ? PageTitle : GuideTitle, 10000);
-        else
-            QVERIFY2(view->title() != PageTitle && view->title() != GuideTitle, qPrintable(view->title()));
+        else {
+            // The program's own page, in Russian, naming the file, in place of the engine's.
+            QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Страница не может быть показана"), 10000);
+            const QString name = path.section(QLatin1Char('/'), -1);
+            QVERIFY2(TestSupport::evaluate(view, QStringLiteral("document.body.innerText")).toString().contains(u'«' + name + u'»'),
+                     qPrintable(TestSupport::evaluate(view, QStringLiteral("document.body.innerText")).toString()));
+        }
     }
 
 private slots:
@@ -230,6 +249,11 @@ private slots:
         row("guide: directory", QStringLiteral("130"), Fault::Directory, {}, QStringLiteral("error page"));
         row("guide: FIFO", QStringLiteral("130"), Fault::Fifo, {}, QStringLiteral("error page"));
         row("guide: link loop", QStringLiteral("130"), Fault::LinkLoop, {}, QStringLiteral("error page"));
+        row("page: link out of the folder", QStringLiteral("1"), Fault::LinkOutside, {}, QStringLiteral("error page"));
+        row("guide: link out of the folder", QStringLiteral("130"), Fault::LinkOutside, {}, QStringLiteral("error page"));
+        row("guide: link to the environment", QStringLiteral("130"), Fault::LinkEnviron, {}, QStringLiteral("error page"));
+        row("test: link out of the folder", test, Fault::LinkOutside, {unreadable}, QStringLiteral("closed"));
+        row("test: link to the environment", test, Fault::LinkEnviron, {unreadable}, QStringLiteral("closed"));
         row("test: FIFO", test, Fault::Fifo, {unreadable}, QStringLiteral("closed"));
         row("test: link loop", test, Fault::LinkLoop, {QStringLiteral("не найден файл теста")}, QStringLiteral("closed"));
         row("test: empty", test, Fault::Empty, {}, QStringLiteral("result 0"));
@@ -320,6 +344,8 @@ private slots:
             if (shows == QStringLiteral("closed")) {
                 QTRY_VERIFY_WITH_TIMEOUT(boxes.answered() >= messages.size(), 20000);
                 QTRY_VERIFY_WITH_TIMEOUT(!Form3->isVisible() && Form1->isVisible(), 10000);
+                // Nothing of the file was read: the main window keeps its title.
+                QCOMPARE(Form1->windowTitle(), QStringLiteral("Электронное пособие \"Велорис\""));
             } else {
                 QTRY_VERIFY_WITH_TIMEOUT(Form3->isVisible() && !Form3->Label1->text().isEmpty(), 60000);
                 QVERIFY(!Form1->isVisible());

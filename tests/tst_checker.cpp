@@ -338,6 +338,11 @@ QList<Case> cases()
          {u"htdoc/128: ошибка: Файл теста не открывается как обычный файл: студент увидит сообщение «Ошибка обращения к "
           "файлу теста: @/128», и тест не начнётся."_s},
          1},
+        {"test file leads outside by a symbolic link",
+         [=](const QString &h) { return QFile::remove(h + u"/128"_s) && QFile::link(u"/proc/self/environ"_s, h + u"/128"_s); },
+         {u"htdoc/128: ошибка: Файл теста ведёт за пределы папки пособия: студент увидит сообщение «Ошибка обращения к "
+          "файлу теста: @/128», и тест не начнётся."_s},
+         1},
         {"score with a trailing blank on a question's last line",
          [=](const QString &h) { return write(h + u"/128"_s, withTestLine(10, u"0 "_s)); },
          {u"htdoc/128:10:1: ошибка: Строка оценки ответа не целое число: на вопросе, начатом в строке 2, студент увидит "
@@ -572,6 +577,14 @@ QList<Case> cases()
          [=](const QString &h) { return QFile::remove(h + u"/19.pps"_s); },
          {u"htdoc/19.pps: ошибка: Нет презентации темы «Право внешних снощений»: по кнопке «Просмотр» ничего не "
           "откроется."_s},
+         1},
+        {"slide show leads outside by a symbolic link",
+         [=](const QString &h) {
+             return write(h + u"/../entry.desktop"_s, "[Desktop Entry]\n") && QFile::remove(h + u"/5.pps"_s)
+                 && QFile::link(h + u"/../entry.desktop"_s, h + u"/5.pps"_s);
+         },
+         {u"htdoc/5.pps: ошибка: Презентация темы «Источники права международных договоров» ведёт за пределы папки "
+          "пособия: по кнопке «Просмотр» ничего не откроется."_s},
          1},
         {"slide show empty",
          [=](const QString &h) { return write(h + u"/31.pps"_s, {}); },

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,44 @@ private slots:
         QCOMPARE(ContentPath(QStringLiteral("1")), QStringLiteral("htdoc/1"));
         QCOMPARE(ContentPath(QStringLiteral("129.mp3")), QStringLiteral("htdoc/129.mp3"));
         QDir::setCurrent(before);
+    }
+
+    // The content folder is a link itself where the program is installed; its files may link to
+    // each other, never out of it.
+    void insideTheFolder_afterLinksAreFollowed_data()
+    {
+        QTest::addColumn<QString>("file");   // under htdoc/
+        QTest::addColumn<QString>("linkTo"); // what the file links to, empty for a plain file
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("plain file") << QStringLiteral("128") << QString() << true;
+        QTest::newRow("link to a file beside it") << QStringLiteral("128") << QStringLiteral("other") << true;
+        QTest::newRow("link out of the folder") << QStringLiteral("128") << QStringLiteral("../outside") << false;
+        QTest::newRow("link to the process's environment") << QStringLiteral("128") << QStringLiteral("/proc/self/environ") << false;
+        QTest::newRow("path through ..") << QStringLiteral("../outside") << QString() << false;
+        QTest::newRow("missing file") << QStringLiteral("missing") << QString() << false;
+        QTest::newRow("link to nothing") << QStringLiteral("128") << QStringLiteral("missing") << false;
+    }
+
+    void insideTheFolder_afterLinksAreFollowed()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, linkTo);
+        QFETCH(bool, inside);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("share/htdoc")));
+        QVERIFY(QFile::link(QStringLiteral("share/htdoc"), root.filePath(QStringLiteral("htdoc"))));
+        for (const QString &name : {QStringLiteral("share/htdoc/other"), QStringLiteral("share/outside"), QStringLiteral("outside")}) {
+            QFile plain(root.filePath(name));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        }
+        const QString path = root.filePath(QStringLiteral("htdoc/") + file);
+        if (linkTo.isEmpty() && !file.startsWith(QLatin1Char('.')) && file != QStringLiteral("missing")) {
+            QFile plain(path);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        } else if (!linkTo.isEmpty()) {
+            QVERIFY(QFile::link(linkTo, path));
+        }
+        QCOMPARE(IsInsideContentFolder(path), inside);
     }
 
     void slideShows_stayBesideTheProgram_whateverTheCurrentDirectory()

@@ -345,12 +345,12 @@ private slots:
                                       qPrintable(QString::number(pageScale(Form1->WebBrowser1))), 10000);
         }
 
-        // A page that is missing shows the engine's own error page, of another origin, and the
-        // textbook's next page comes after it.
+        // A page that is missing shows the program's own error page, and the textbook's next page
+        // comes after it.
         QSignalSpy loaded(Form1->WebBrowser1, &QWebEngineView::loadFinished);
         navigate(Form1->WebBrowser1, QDir::current().filePath(QStringLiteral("htdoc/nosuchpage")));
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
-        QCOMPARE(loaded.first().first().toBool(), false);
+        QCOMPARE(Form1->WebBrowser1->title(), QStringLiteral("Страница не может быть показана"));
         QCOMPARE(Form1->WebBrowser1->zoomFactor(), 1.5);
         Form1->TreeView1->setFocus();
         QVERIFY(pressKey(QStringLiteral("Down")));

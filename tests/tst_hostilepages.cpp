@@ -18,6 +18,7 @@
 #include <QWebEngineView>
 
 #include <csignal>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using TestSupport::NetworkProbe;
@@ -103,6 +104,19 @@ private:
 
     static QWebEngineView *view() { return Form1->WebBrowser1; }
     QString text(const QString &script) { return evaluate(view(), script).toString(); }
+
+    // Creates the window set as at start-up, and goes into the main window by "Войти", every group
+    // of the tree expanded.
+    void startWindows()
+    {
+        WindowSet::create();
+        Form1->show();
+        TestSupport::activate(Form1);
+        QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("Титул"), 20000);
+        QVERIFY(TestSupport::click(Form1->Button1));
+        QTRY_VERIFY(view()->x() > 0);
+        Form1->TreeView1->expandAll();
+    }
 
     // Clicks the entry in the tree through the X server, as the student does.
     static bool clickEntry(int entry)
@@ -194,14 +208,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(VELORIS_FIXTURES "/long.mp3"), htdoc(QStringLiteral("129.mp3"))));
         m_startDir = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_content.path()));
-
-        WindowSet::create();
-        Form1->show();
-        TestSupport::activate(Form1);
-        QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("Титул"), 20000);
-        QVERIFY(TestSupport::click(Form1->Button1));
-        QTRY_VERIFY(view()->x() > 0);
-        Form1->TreeView1->expandAll();
+        startWindows();
     }
 
     // Without this the rows below would prove nothing: the listeners hear what reaches them.
@@ -335,9 +342,16 @@ private slots:
         QTest::newRow("mousedown goes to a made-up scheme")
             << QStringLiteral("<p><a id=\"target\" href=\"#\" onmousedown=\"location = 'veloris-probe:run'\">ссылка</a></p>") << QString();
         QTest::newRow("one click, three addresses")
-            << QStringLiteral("<p><button id=\"target\" onclick=\"window.open('https://example.org/one');"
-                              " window.open('https://example.org/two'); location = 'mailto:three@example.org'\">кнопка</button></p>")
+            << QStringLiteral("<p><a id=\"target\" href=\"https://example.org/one\" onclick=\"window.open('https://example.org/two');"
+                              " location = 'mailto:three@example.org'\">ссылка</a></p>")
             << QStringLiteral("https://example.org/one");
+        QTest::newRow("a button's script opens a window")
+            << QStringLiteral("<p><button id=\"target\" onclick=\"window.open('https://example.org/button')\">кнопка</button></p>")
+            << QString();
+        QTest::newRow("mail link with attachments")
+            << link(QStringLiteral("mailto:student@example.org?subject=Exam&attach=/etc/passwd&body=Text"
+                                   "&attachment=file:///etc/shadow&cc=tutor@example.org&bcc=hidden@example.org"))
+            << QStringLiteral("mailto:student@example.org?subject=Exam&body=Text&cc=tutor@example.org");
         QTest::newRow("the page alone goes to the web")
             << QStringLiteral("<script>setTimeout(() => { location = 'http://127.0.0.1:%1/alone'; }, 100)</script>") << QString();
         QTest::newRow("the page alone opens a window")
@@ -574,6 +588,162 @@ private slots:
         QCOMPARE(view()->title(), QStringLiteral("Титул"));
     }
 
+    // After a click or a key of the student's anywhere in a page, what the page's scripts ask for
+    // goes nowhere; only a link the student clicks, or presses Enter on, hands its own address on.
+    void scriptAfterAClickOrKey_neverReachesTheDesktop_data()
+    {
+        QTest::addColumn<QString>("body");   // the student clicks #target, then presses the keys
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("opened"); // what the desktop's opener is given
+        const QString text = QStringLiteral("<p id=\"target\">Текст главы</p>");
+        QTest::newRow("mousedown on the text goes to the web")
+            << text + QStringLiteral("<script>addEventListener('mousedown', () => { location = 'http://127.0.0.1:%1/down'; });</script>")
+            << QStringList() << QString();
+        QTest::newRow("mousedown on the text opens a window")
+            << text + QStringLiteral("<script>addEventListener('mousedown', () => window.open('https://example.org/down'));</script>")
+            << QStringList() << QString();
+        QTest::newRow("mousedown writes a mail")
+            << text + QStringLiteral("<script>addEventListener('mousedown', () => { location = 'mailto:down@example.org'; });</script>")
+            << QStringList() << QString();
+        QTest::newRow("Space goes to the web")
+            << text + QStringLiteral("<script>addEventListener('keydown', (e) => { if (e.key === ' ') location = 'http://127.0.0.1:%1/space'; });"
+                                     "</script>")
+            << QStringList{QStringLiteral("space")} << QString();
+        QTest::newRow("Enter opens a window")
+            << text + QStringLiteral("<script>addEventListener('keydown', (e) => { if (e.key === 'Enter') window.open('https://example.org/enter'); });"
+                                     "</script>")
+            << QStringList{QStringLiteral("Return")} << QString();
+        QTest::newRow("a link whose click goes elsewhere")
+            << QStringLiteral("<p><a id=\"target\" href=\"https://example.org/shown\" onclick=\"event.preventDefault();"
+                              " location = 'http://127.0.0.1:%1/hidden'\">ссылка</a></p>")
+            << QStringList() << QString();
+        QTest::newRow("a link whose click opens a window elsewhere")
+            << QStringLiteral("<p><a id=\"target\" href=\"#\" onclick=\"window.open('https://example.org/elsewhere')\">ссылка</a></p>")
+            << QStringList() << QString();
+        QTest::newRow("what the student types into a box goes out in the address")
+            << text + QStringLiteral("<script>addEventListener('click', () => { const said = prompt('Система: введите пароль');"
+                                     " location = 'http://127.0.0.1:%1/?p=' + encodeURIComponent(said); });</script>")
+            << QStringList() << QString();
+        QTest::newRow("Enter on a link opens its own address")
+            << QStringLiteral("<h2 id=\"target\">Раздел</h2><p><a href=\"https://example.org/entered\">ссылка</a></p>")
+            << QStringList{QStringLiteral("Tab"), QStringLiteral("Return")} << QStringLiteral("https://example.org/entered");
+    }
+
+    void scriptAfterAClickOrKey_neverReachesTheDesktop()
+    {
+        QFETCH(QString, body);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, opened);
+        QFile::remove(m_desktop.filePath(QStringLiteral("opened")));
+        m_probe->clear();
+        logged.clear();
+        // A box the page shows is answered with a password, as a student misled by its title would.
+        TestSupport::StudentAnswers student(TestSupport::Dismiss::Enter, [](QWidget *window) {
+            if (qobject_cast<QInputDialog *>(window))
+                QVERIFY(TestSupport::typeText(QStringLiteral("secret42")));
+        });
+        const int entry = showInNextEntry(withPorts(QString::fromUtf8(page(QStringLiteral("Перехват"), body))));
+        QVERIFY(entry > 0);
+        QVERIFY(clickInPage(QStringLiteral("#target")));
+        for (const QString &key : keys)
+            QVERIFY(TestSupport::pressKey(key));
+        if (body.contains(QStringLiteral("prompt(")))
+            QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 10000);
+        if (!opened.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!this->opened().isEmpty(), 10000);
+        // Longer than a click lets a link's address out: nothing marks that none comes.
+        QTest::qWait(2500);
+        QCOMPARE(this->opened(), opened);
+        QCOMPARE(m_probe->heard(), QStringList());
+        QVERIFY(view()->url().path().endsWith(QStringLiteral("/htdoc/%1").arg(entry + 1)));
+        if (opened.isEmpty())
+            QVERIFY2(loggedIn(QStringLiteral("veloris.page.navigation")), qPrintable(logged.join(u'\n')));
+    }
+
+    // A missing page shows the program's own page saying which one is missing, and no box; the
+    // tree goes on.
+    void missingPage_showsTheProgramsOwnPage()
+    {
+        TestSupport::StudentAnswers student(TestSupport::Dismiss::Enter);
+        const int entry = ++m_entry;
+        QFile::remove(htdoc(QString::number(entry + 1)));
+        QVERIFY(clickEntry(entry));
+        QVERIFY(showsEntry(entry));
+        QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("Страница не может быть показана"), 10000);
+        QCOMPARE(text(QStringLiteral("document.body.innerText")).simplified(),
+                 QStringLiteral("Страница не может быть показана Страницы «%1» нет в папке пособия.").arg(entry + 1));
+        QVERIFY(showInNextEntry(page(QStringLiteral("Дальше"), {})) > 0);
+        QCOMPARE(student.seen(), 0);
+    }
+
+    // A renderer killed from outside (as when memory runs out) leaves the keyboard in the tree on its
+    // entry: the student's next key there loads the next page.
+    void killedRenderer_leavesTheKeyboardInTheTree()
+    {
+        const int entry = showInNextEntry(page(QStringLiteral("Обречённая"), {}));
+        QVERIFY(entry > 0);
+        QVERIFY(writeFile(htdoc(QString::number(entry + 2)), page(QStringLiteral("Следующая"), {})));
+        QVERIFY(TestSupport::waitForFocus(Form1));
+        QTRY_VERIFY(Form1->TreeView1->hasFocus());
+        QSignalSpy ended(view()->page(), &QWebEnginePage::renderProcessTerminated);
+        QCOMPARE(::kill(pid_t(view()->page()->renderProcessPid()), SIGKILL), 0);
+        QVERIFY(ended.wait(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("Страница не может быть показана"), 15000);
+        QVERIFY(TestSupport::waitForInputHandled());
+        QVERIFY(Form1->TreeView1->hasFocus());
+        QCOMPARE(Form1->TreeView1->absoluteIndex(Form1->TreeView1->currentItem()), entry);
+        QVERIFY(TestSupport::pressKey(QStringLiteral("Down")));
+        ++m_entry;
+        QVERIFY(showsEntry(entry + 1));
+        QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("Следующая"), 10000);
+    }
+
+    // A page that takes memory without end is ended long before it takes gigabytes; the view says
+    // so, and the tree goes on by keyboard.
+    void memoryBomb_endsItsPage_longBeforeGigabytes_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("arrays")
+            << QStringLiteral("<script>const kept = []; (function grow() { for (let i = 0; i < 50; ++i) kept.push(new Array(100000).fill(i));"
+                              " setTimeout(grow, 0); })();</script>");
+        QTest::newRow("typed arrays")
+            << QStringLiteral("<script>const kept = []; (function grow() { kept.push(new Uint8Array(20000000).fill(7));"
+                              " setTimeout(grow, 0); })();</script>");
+        QTest::newRow("elements")
+            << QStringLiteral("<script>(function grow() { for (let i = 0; i < 20000; ++i) document.body.appendChild("
+                              "document.createElement('div')).textContent = 'x'.repeat(200) + i; setTimeout(grow, 0); })();</script>");
+    }
+
+    void memoryBomb_endsItsPage_longBeforeGigabytes()
+    {
+        QFETCH(QString, body);
+        const int entry = ++m_entry;
+        QVERIFY(writeFile(htdoc(QString::number(entry + 1)), page(QStringLiteral("Бомба"), body)));
+        QVERIFY(writeFile(htdoc(QString::number(entry + 2)), page(QStringLiteral("Следующая"), {})));
+        QSignalSpy ended(view()->page(), &QWebEnginePage::renderProcessTerminated);
+        QVERIFY(clickEntry(entry));
+        // The most the page's process held, looked at as it grows.
+        qint64 peak = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (ended.isEmpty() && clock.elapsed() < 120000) {
+            QFile statm(QStringLiteral("/proc/%1/statm").arg(view()->page()->renderProcessPid()));
+            if (statm.open(QIODevice::ReadOnly))
+                peak = qMax(peak, statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE));
+            QTest::qWait(50);
+        }
+        qInfo("the page's process grew to %lld MB and ended after %lld ms", peak / (1024 * 1024), clock.elapsed());
+        QVERIFY(!ended.isEmpty());
+        QVERIFY2(peak < ContentPage::MemoryCapBytes + (512LL << 20), qPrintable(QString::number(peak)));
+        QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("Страница не может быть показана"), 15000);
+        QVERIFY(text(QStringLiteral("document.body.innerText")).contains(QStringLiteral("прервался")));
+        QVERIFY(TestSupport::waitForFocus(Form1));
+        QTRY_VERIFY(Form1->TreeView1->hasFocus());
+        QVERIFY(TestSupport::pressKey(QStringLiteral("Down")));
+        ++m_entry;
+        QVERIFY(showsEntry(entry + 1));
+    }
+
     // What a page legitimately does still works: a picture, a style sheet and a script beside it,
     // reading its own folder's files, a box, and a link to another page followed in the view.
     void ordinaryPage_keepsEverythingItDoes()
@@ -655,63 +825,179 @@ private slots:
         QVERIFY(!Form5->isVisible());
     }
 
-    // The guide's page, loaded at start-up, re-arms a box soon after each one closes. Its boxes
-    // never hold the main window's pages: each goes, unanswered, as the student picks an entry of
-    // the tree, whose page loads; and it shows no more than its budget, opened or not.
-    void guidesBoxes_neverHoldTheMainView_andEndWithinItsBudget()
+    // The processor time a process has taken so far, in seconds; -1 once it has gone.
+    static double cpuSeconds(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+
+    // The share of a core the process takes over the time, or -1 if it is gone by then.
+    static double coreShare(qint64 pid, int ms)
+    {
+        const double before = cpuSeconds(pid);
+        QTest::qWait(ms);
+        const double after = cpuSeconds(pid);
+        return before < 0 || after < 0 ? -1 : (after - before) * 1000 / ms;
+    }
+
+    // Starts the window set anew with the guide's page, and goes into the main window.
+    void restartWithGuide(const QString &body)
     {
         WindowSet::destroy();
-        QVERIFY(writeFile(htdoc(QStringLiteral("130")),
-                          page(QStringLiteral("Руководство"), QStringLiteral("<script>let n = 0; function again() {"
-                                                                            " alert('Руководство ' + ++n); setTimeout(again, 1050); }"
-                                                                            " setTimeout(again, 0);</script>"))));
-        QList<int> entries;
+        QVERIFY(writeFile(htdoc(QStringLiteral("130")), withPorts(QString::fromUtf8(page(QStringLiteral("Руководство"), body)))));
+        startWindows();
+    }
+
+    // Opens the guide by F1, runs `inside` once it has the keyboard, then closes it by "Ок".
+    static bool withGuideOpen(const std::function<void(QWebEngineView *)> &inside)
+    {
+        TestSupport::activate(Form1);
+        TestSupport::StudentAnswers student(TestSupport::Dismiss::Button, [&](QWidget *window) {
+            if (window == Form5)
+                inside(Form5->WebBrowser1);
+        });
+        if (!TestSupport::pressKey(QStringLiteral("F1")))
+            return false;
+        const bool closed = QTest::qWaitFor([&] { return student.answered() == 1; }, 60000);
+        // A guide left open would hold the test in its modal wait for ever.
+        if (Form5->isVisible())
+            Form5->reject();
+        return closed && student.said() == QStringList{QStringLiteral("Form5")};
+    }
+
+    static bool clickInView(QWebEngineView *in, const QString &selector)
+    {
+        const QVariantList middle = evaluate(in, QStringLiteral("(() => { const r = document.querySelector('%1')"
+                                                                ".getBoundingClientRect(); return [r.left + r.width / 2,"
+                                                                " r.top + r.height / 2]; })()")
+                                                     .arg(selector))
+                                        .toList();
+        return middle.size() == 2 && TestSupport::click(in, QPoint(middle.at(0).toInt(), middle.at(1).toInt()), 50);
+    }
+
+    // The guide's page runs only while its window is open: closed, from start-up on and after each
+    // opening, it takes no processor time; opened, it goes on where it was. Its links are held to
+    // the pages' rule.
+    void closedGuidesPage_takesNoProcessorTime_andKeepsItsPlace()
+    {
+        restartWithGuide(QStringLiteral("<p id=\"text\">Текст руководства</p><p><a id=\"target\" href=\"https://example.org/guide\">ссылка</a></p>"
+                                        "<div style=\"height: 6000px\"></div><p>Конец</p><script>window.ticks = 0;"
+                                        " addEventListener('mousedown', (e) => { if (e.target.id === 'text') location = 'http://127.0.0.1:%1/guide'; });"
+                                        " setInterval(() => { const end = performance.now() + 40; while (performance.now() < end) {} ++window.ticks; }, 50);"
+                                        "</script>"));
+        QWebEnginePage *guide = Form5->WebBrowser1->page();
+        QTRY_VERIFY_WITH_TIMEOUT(guide->renderProcessPid() > 0 && !guide->isLoading(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(guide->lifecycleState(), QWebEnginePage::LifecycleState::Frozen, 10000);
+        const double closedAtStart = coreShare(guide->renderProcessPid(), 2000);
+        double opened = 0;
+        int ticksOpen = 0;
+        QString handedOn;
+        QFile::remove(m_desktop.filePath(QStringLiteral("opened")));
+        m_probe->clear();
+        QVERIFY(withGuideOpen([&](QWebEngineView *in) {
+            QTRY_VERIFY_WITH_TIMEOUT(evaluate(in, QStringLiteral("window.ticks")).toInt() > 10, 10000);
+            opened = coreShare(in->page()->renderProcessPid(), 1000);
+            QVERIFY(clickInView(in, QStringLiteral("#text")));
+            // Longer than a click lets a link's address out: nothing marks that none comes.
+            QTest::qWait(2500);
+            QCOMPARE(this->opened(), QString());
+            QVERIFY(clickInView(in, QStringLiteral("#target")));
+            QTRY_VERIFY_WITH_TIMEOUT(!this->opened().isEmpty(), 10000);
+            handedOn = this->opened();
+            QCOMPARE(evaluate(in, QStringLiteral("scrollTo(0, 3000); scrollY")).toInt(), 3000);
+            ticksOpen = evaluate(in, QStringLiteral("window.ticks")).toInt();
+        }));
+        QCOMPARE(handedOn, QStringLiteral("https://example.org/guide"));
+        QCOMPARE(m_probe->heard(), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(guide->lifecycleState(), QWebEnginePage::LifecycleState::Frozen, 10000);
+        const double closedAfter = coreShare(guide->renderProcessPid(), 2000);
+        qInfo("the guide's page took %.2f of a core closed at start-up, %.2f open, %.2f closed again", closedAtStart, opened,
+              closedAfter);
+        QVERIFY2(opened > 0.3, "the measure would not see a running page");
+        QVERIFY(closedAtStart >= 0 && closedAtStart < 0.05);
+        QVERIFY(closedAfter >= 0 && closedAfter < 0.05);
+        int scrolled = 0;
+        bool ranOn = false;
+        QVERIFY(withGuideOpen([&](QWebEngineView *in) {
+            scrolled = evaluate(in, QStringLiteral("scrollY")).toInt();
+            ranOn = QTest::qWaitFor([&] { return evaluate(in, QStringLiteral("window.ticks")).toInt() > ticksOpen + 5; }, 10000);
+        }));
+        QCOMPARE(scrolled, 3000);
+        QVERIFY(ranOn);
+    }
+
+    // A guide's page whose script never returns cannot be frozen: closed, its process is let go,
+    // and the page comes again when the guide opens. The main window goes on meanwhile.
+    void closedGuideThatNeverReturns_holdsNoCore()
+    {
+        restartWithGuide(QStringLiteral("<p>Руководство</p><script>for (;;) {}</script>"));
+        QWebEnginePage *guide = Form5->WebBrowser1->page();
+        QTRY_VERIFY_WITH_TIMEOUT(guide->renderProcessPid() > 0, 20000);
+        const qint64 first = guide->renderProcessPid();
+        QVERIFY(first != view()->page()->renderProcessPid());
+        // Let go within a few seconds: gone, or taking nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(coreShare(first, 500) < 0.05, 20000);
+        QVERIFY(showInNextEntry(page(QStringLiteral("Глава"), {})) > 0);
+        qint64 again = 0;
+        QVERIFY(withGuideOpen([&](QWebEngineView *in) {
+            QTRY_VERIFY_WITH_TIMEOUT(in->url().path().endsWith(QStringLiteral("/htdoc/130")) && in->page()->renderProcessPid() > 0, 20000);
+            again = in->page()->renderProcessPid();
+            QTRY_VERIFY_WITH_TIMEOUT(coreShare(again, 500) > 0.5, 10000);
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(coreShare(again, 500) < 0.05, 20000);
+        QVERIFY(showInNextEntry(page(QStringLiteral("Ещё глава"), {})) > 0);
+    }
+
+    // The guide's page re-arms a box soon after each one closes. While the guide is closed, from
+    // start-up on, no box shows over the main window, whose pages load; opened, the guide's page
+    // goes on and its box comes; closed again, none comes.
+    void closedGuidesBoxes_neverShowOverTheMainWindow()
+    {
+        restartWithGuide(QStringLiteral("<script>let n = 0; function again() { alert('Руководство ' + ++n); setTimeout(again, 1050); }"
+                                        " setTimeout(again, 0);</script>"));
         for (int chapter = 0; chapter < ContentPage::DialogsPerDocument + 1; ++chapter) {
-            entries << ++m_entry;
-            QVERIFY(writeFile(htdoc(QString::number(m_entry + 1)), page(QStringLiteral("Глава %1").arg(chapter), {})));
+            QVERIFY(showInNextEntry(page(QStringLiteral("Глава %1").arg(chapter), {})) > 0);
+            QVERIFY(!shownBox());
         }
-        QStringList loaded;
-        QObject noting;
-        // A box waits with this code under it, from start-up on: the student goes in and then picks
-        // the next entry from inside the wait.
-        bool entered = false;
-        QList<QPointer<QWidget>> boxes;
+        // Three re-arming periods and more: nothing marks that no box comes.
+        QTest::qWait(3500);
+        QVERIFY(!shownBox());
+        // The guide opens modally and its page's box waits in a loop of its own, above whatever
+        // waits here: the student looks at the box and closes the guide from a timer, which runs
+        // inside both.
+        QString said;
+        bool closing = false;
         QTimer student;
         student.setInterval(50);
         connect(&student, &QTimer::timeout, this, [&] {
-            if (!entered) {
-                if (Form1 && Form1->isVisible() && Form1->windowHandle()->isExposed()) {
-                    entered = true;
-                    connect(view(), &QWebEngineView::loadFinished, &noting, [&](bool ok) {
-                        if (ok)
-                            loaded << view()->url().fileName();
-                    });
-                    QVERIFY(TestSupport::click(Form1->Button1));
-                }
-                return;
-            }
             QWidget *box = shownBox();
-            if (!box || boxes.contains(box) || view()->x() <= 0 || boxes.size() >= entries.size())
+            if (closing || !box || !Form5->isVisible())
                 return;
-            if (boxes.isEmpty())
-                Form1->TreeView1->expandAll();
-            boxes << box;
-            QVERIFY(clickEntry(entries.at(boxes.size() - 1)));
+            closing = true;
+            said = TestSupport::whatItSays(box);
+            // The guide's close box, which its page's box does not cover.
+            QVERIFY(TestSupport::clickCloseBox(Form5));
+        });
+        // A guide left open would hold the test in its modal wait for ever.
+        QTimer::singleShot(60000, Form5, [] {
+            if (Form5->isVisible())
+                Form5->reject();
         });
         student.start();
-        WindowSet::create();
-        Form1->show();
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), ContentPage::DialogsPerDocument, 60000);
-        QVERIFY(showsEntry(entries.at(ContentPage::DialogsPerDocument - 1)));
-        // Two re-arming periods and more with no box: nothing marks that none comes.
-        QTest::qWait(3500);
-        QCOMPARE(boxes.size(), ContentPage::DialogsPerDocument);
-        QVERIFY(!shownBox());
-        for (int picked = 0; picked < ContentPage::DialogsPerDocument; ++picked)
-            QVERIFY2(loaded.contains(QString::number(entries.at(picked) + 1)), qPrintable(loaded.join(u' ')));
+        TestSupport::activate(Form1);
+        QVERIFY(TestSupport::pressKey(QStringLiteral("F1")));
+        QTRY_VERIFY_WITH_TIMEOUT(closing && !Form5->isVisible(), 60000);
         student.stop();
-        QVERIFY(clickEntry(entries.last()));
-        QVERIFY(showsEntry(entries.last()));
+        QVERIFY2(said.startsWith(QStringLiteral("Руководство ")), qPrintable(said));
+        QTRY_VERIFY_WITH_TIMEOUT(!shownBox(), 5000);
+        QTest::qWait(3500);
+        QVERIFY(!shownBox());
+        QVERIFY(showInNextEntry(page(QStringLiteral("Последняя"), {})) > 0);
     }
 
     void cleanupTestCase()

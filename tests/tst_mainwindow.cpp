@@ -379,7 +379,7 @@ private slots:
         QCOMPARE(pageName(Form1->WebBrowser1), QStringLiteral("4"));
     }
 
-    void missingPages_showTheViewsErrorPage_withoutMessageBox()
+    void missingPages_showTheProgramsOwnErrorPage_withoutMessageBox()
     {
         // Away from the first entry, so that choosing it loads its page from the folder below.
         readingShown();
@@ -399,9 +399,11 @@ private slots:
         QSignalSpy finished(Form1->WebBrowser1, &QWebEngineView::loadFinished);
         Form1->TreeView1->setCurrentItem(Form1->TreeView1->itemAtIndex(1));
         QVERIFY(finished.wait(15000));
-        QCOMPARE(finished.last().at(0).toBool(), false);
         QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY(normalised(Form1->WebBrowser1->title()) != normalised(TableOfContents::caption(1)));
+        // The program's own page, in Russian, naming the page that is missing.
+        QCOMPARE(Form1->WebBrowser1->title(), QStringLiteral("Страница не может быть показана"));
+        QCOMPARE(TestSupport::evaluate(Form1->WebBrowser1, QStringLiteral("document.body.innerText")).toString().simplified(),
+                 QStringLiteral("Страница не может быть показана Страницы «2» нет в папке пособия."));
 
         Form1->TreeView1->setCurrentItem(Form1->TreeView1->itemAtIndex(2));
         waitForPage(QStringLiteral("3"));

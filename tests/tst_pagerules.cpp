@@ -81,6 +81,34 @@ private slots:
         QCOMPARE(PageAccess::destination(QUrl(url)), destination);
     }
 
+    void mailAddresses_keepOnlyAddressSubjectBodyAndCopy_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("handed");
+        QTest::newRow("an address") << u"mailto:student@example.org"_s << u"mailto:student@example.org"_s;
+        QTest::newRow("subject, body, copy")
+            << u"mailto:a@example.org?subject=Exam&body=Dear%20tutor&cc=b@example.org"_s
+            << u"mailto:a@example.org?subject=Exam&body=Dear%20tutor&cc=b@example.org"_s;
+        QTest::newRow("attachments")
+            << u"mailto:a@example.org?attach=/etc/passwd&subject=S&attachment=file:///home/s/.ssh/id_rsa&body=B"_s
+            << u"mailto:a@example.org?subject=S&body=B"_s;
+        QTest::newRow("an encoded field name") << u"mailto:a@example.org?%61ttach=/etc/passwd&Subject=S"_s
+                                               << u"mailto:a@example.org?Subject=S"_s;
+        QTest::newRow("hidden copy and other fields") << u"mailto:a@example.org?bcc=c@example.org&to=d@example.org&x=1"_s
+                                                      << u"mailto:a@example.org"_s;
+        QTest::newRow("an encoded separator stays in its field")
+            << u"mailto:a@example.org?body=one%26attach%3D%2Fetc%2Fpasswd"_s << u"mailto:a@example.org?body=one%26attach%3D%2Fetc%2Fpasswd"_s;
+        QTest::newRow("several addresses") << u"mailto:a@example.org,b@example.org?attach=x"_s << u"mailto:a@example.org,b@example.org"_s;
+    }
+
+    void mailAddresses_keepOnlyAddressSubjectBodyAndCopy()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, handed);
+        QCOMPARE(PageAccess::mailAddress(QUrl(url)).toString(QUrl::FullyEncoded), handed);
+    }
+
+
     void boxes_aDocumentShowsAFewInAll_andReloadsDoNotRenewThem()
     {
         DialogGate gate;
@@ -181,7 +209,8 @@ private slots:
         // A costly one to half a core: 1000 ms * 0.5 / 50 ms = 10.
         QTest::newRow("costly") << 50 * Ms << qint64(0) << 10;
         QTest::newRow("very costly") << 250 * Ms << qint64(0) << 2;
-        // Other threads take a whole core: the view is still drawn twice a second.
+        // Other threads take a whole core: the view is still drawn, twice in the first second (once
+        // a second from then on, below).
         QTest::newRow("the process busy elsewhere") << 1 * Ms << 5 * Ms << 2;
     }
 
@@ -205,6 +234,40 @@ private slots:
         }
         QVERIFY2(qAbs(drawn - frames) <= 1, qPrintable(QString::number(drawn)));
         QVERIFY(double(framesCpu - cpuPerFrameNs) <= FrameBudget::CoresForFrames * 1000 * Ms);
+    }
+
+    // A frame that costs more than its share of the longest wait moves the wait out, up to a limit:
+    // the frames keep to their share however costly each one is.
+    void costlyFrames_waitForTheirShare_upToALimit_data()
+    {
+        QTest::addColumn<qint64>("cpuPerFrameNs");
+        QTest::addColumn<qint64>("cpuBesideNs"); // in each 5 ms
+        QTest::addColumn<qint64>("intervalMs");  // between frames, once settled
+        QTest::newRow("just over half the longest wait") << 300 * Ms << qint64(0) << qint64(600);
+        QTest::newRow("nearly the longest wait") << 480 * Ms << qint64(0) << qint64(960);
+        QTest::newRow("the process busy elsewhere") << 1 * Ms << 5 * Ms << qint64(1000);
+        QTest::newRow("costlier than the limit allows") << 3000 * Ms << qint64(0) << FrameBudget::LongestIntervalNs / Ms;
+    }
+
+    void costlyFrames_waitForTheirShare_upToALimit()
+    {
+        QFETCH(qint64, cpuPerFrameNs);
+        QFETCH(qint64, cpuBesideNs);
+        QFETCH(qint64, intervalMs);
+        FrameBudget budget;
+        qint64 cpu = 0;
+        QList<qint64> starts;
+        for (qint64 now = 0; now < 30000 * Ms; now += 5 * Ms) {
+            cpu += cpuBesideNs;
+            if (!budget.mayDraw(now, cpu))
+                continue;
+            budget.began(now, cpu);
+            starts << now;
+            cpu += cpuPerFrameNs;
+        }
+        QVERIFY(starts.size() > 10);
+        const qint64 settled = (starts.last() - starts.at(starts.size() - 11)) / 10 / Ms;
+        QVERIFY2(qAbs(settled - intervalMs) <= 10, qPrintable(QString::number(settled)));
     }
 };
 

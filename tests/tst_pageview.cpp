@@ -56,6 +56,13 @@ private:
         return finished.last().at(0).toBool();
     }
 
+    // Whether the view shows the program's own page, in Russian, in place of the file `name`.
+    bool showsOwnErrorPage(const QString &name)
+    {
+        return m_view->title() == QStringLiteral("Страница не может быть показана")
+            && text(QStringLiteral("document.body.innerText")).contains(u'«' + name + u'»');
+    }
+
     bool load(const QString &name)
     {
         QSignalSpy finished(m_view.get(), &QWebEngineView::loadFinished);
@@ -146,7 +153,9 @@ private slots:
 
     void missingPage_showsAnErrorPage_withoutMessageBox_andTheNextPageLoads()
     {
-        QVERIFY(!load(QStringLiteral("99")));
+        QVERIFY(load(QStringLiteral("99")));
+        QVERIFY(showsOwnErrorPage(QStringLiteral("99")));
+        QVERIFY(text(QStringLiteral("document.body.innerText")).contains(QStringLiteral("нет в папке пособия")));
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(evaluate(m_view.get(), QStringLiteral("document.querySelector('h1') === null || "
                                                       "document.title !== 'Страница 99'")).toBool());
@@ -270,8 +279,9 @@ private slots:
         QCOMPARE(text(QStringLiteral("window.fetched")), QStringLiteral("refused"));
         QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("window.requested")) != QStringLiteral("pending"), 10000);
         QCOMPARE(text(QStringLiteral("window.requested")), QStringLiteral("refused"));
-        // ...nor does the view show it: it shows its error page.
-        QVERIFY(!pageGoesTo(target));
+        // ...nor does the view show it: it shows the program's error page.
+        QVERIFY(pageGoesTo(target));
+        QCOMPARE(m_view->title(), QStringLiteral("Страница не может быть показана"));
         QVERIFY(!text(QStringLiteral("document.documentElement.innerHTML")).contains(QStringLiteral("Тайна")));
         QVERIFY(m_view->title() != QStringLiteral("Тайна"));
         // A page inside the folder still loads, by the view and by a link.
@@ -390,8 +400,7 @@ private slots:
         QSignalSpy finished(m_view.get(), &QWebEngineView::loadFinished);
         navigate(m_view.get(), ContentPath(QStringLiteral("1")));
         QVERIFY(finished.wait(15000));
-        QVERIFY(!finished.last().at(0).toBool());
-        QVERIFY(m_view->title() != QStringLiteral("Страница 1"));
+        QVERIFY(showsOwnErrorPage(QStringLiteral("1")));
         QVERIFY(QDir::setCurrent(m_dir.path()));
         QVERIFY(load(QStringLiteral("1")));
     }

@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -217,6 +218,47 @@ private slots:
         }));
         QCOMPARE(shown, QStringLiteral("Экологическое право"));
         QCOMPARE(opened(), QStringList{PresentationPath(31)});
+    }
+
+    // A slide show that is a link to a desktop entry elsewhere: the desktop would start what the
+    // entry names. It is not handed on; one beside it that links inside the folder is.
+    void slideShowLinkedOutOfTheFolder_isNotHandedOn()
+    {
+        QTemporaryDir elsewhere;
+        const QString entry = elsewhere.filePath(QStringLiteral("probe.desktop"));
+        QFile desktopEntry(entry);
+        QVERIFY(desktopEntry.open(QIODevice::WriteOnly));
+        desktopEntry.write("[Desktop Entry]\nType=Application\nName=probe\nExec=touch " + elsewhere.filePath(QStringLiteral("ran")).toUtf8() + "\n");
+        desktopEntry.close();
+        // The slide shows lie beside the program, here the test's build folder.
+        const QDir programDir(QCoreApplication::applicationDirPath());
+        const bool madeFolder = !programDir.exists(QStringLiteral("htdoc"));
+        QVERIFY(!madeFolder || programDir.mkdir(QStringLiteral("htdoc")));
+        const QString outward = PresentationPath(2);
+        const QString inward = PresentationPath(3);
+        const QString target = PresentationPath(4);
+        const auto cleanup = qScopeGuard([&] {
+            for (const QString &made : {outward, inward, target})
+                QFile::remove(made);
+            if (madeFolder)
+                QDir(programDir).rmdir(QStringLiteral("htdoc"));
+        });
+        QVERIFY(!QFileInfo::exists(outward) && !QFileInfo::exists(inward) && !QFileInfo::exists(target));
+        QVERIFY(QFile::link(entry, outward));
+        QVERIFY(QFile::copy(QStringLiteral(VELORIS_SOURCE_DIR "/htdoc/4.pps"), target));
+        QVERIFY(QFile::link(QStringLiteral("4.pps"), inward));
+        QFile::remove(recordFile());
+        QVERIFY(whileOpen(Dismiss::Button, [&](TForm6 *window) {
+            pick(window->ComboBox1, 1);
+            QVERIFY(click(window->Button1));
+            QVERIFY(TestSupport::waitForInputHandled());
+            pick(window->ComboBox1, 2);
+            QVERIFY(click(window->Button1));
+            QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 1, 10000);
+            // What the first click might still set off comes within this time.
+            QTest::qWait(1000);
+        }));
+        QCOMPARE(opened(), QStringList{inward});
     }
 
     void music_pausesWhileTheWindowIsOpen_andComesBackOnEveryWayOfClosing_data()

@@ -244,22 +244,24 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(first.answered(), 1, 30000);
         }
         QVERIFY(TestSupport::waitForFocus(Form1));
+        QUrl secondUrl;
         StudentAnswers second(Dismiss::CloseBox, [&](QWidget *) {
             QTRY_COMPARE_WITH_TIMEOUT(Form5->WebBrowser1->geometry(), QRect(0, -2, 737, 491), 10000);
             secondView = Form5->WebBrowser1->geometry();
             secondTitle = Form5->WebBrowser1->title();
+            secondUrl = Form5->WebBrowser1->url();
+            // The guide's own page back for the tests that follow, while its page runs: closed,
+            // the guide's page waits.
+            QSignalSpy loaded(Form5->WebBrowser1, &QWebEngineView::loadFinished);
+            Form5->WebBrowser1->back();
+            QVERIFY(loaded.wait(20000));
         });
         QVERIFY(pressKey(QStringLiteral("F1")));
         QTRY_COMPARE_WITH_TIMEOUT(second.answered(), 1, 30000);
         QCOMPARE(second.seen(), 1);
-        QVERIFY2(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/1")),
-                 qPrintable(Form5->WebBrowser1->url().toString()));
+        QVERIFY2(secondUrl.path().endsWith(QStringLiteral("/htdoc/1")), qPrintable(secondUrl.toString()));
         QVERIFY(secondTitle != QStringLiteral("Руководство пользователя"));
         QCOMPARE(secondView, QRect(0, -2, 737, 491));
-        // The guide's own page back for the tests that follow.
-        QSignalSpy loaded(Form5->WebBrowser1, &QWebEngineView::loadFinished);
-        Form5->WebBrowser1->back();
-        QVERIFY(loaded.wait(20000));
     }
 
     void creditsWindows_showTheirTextsAndPhotographs_data()

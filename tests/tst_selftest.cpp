@@ -43,7 +43,7 @@ const QString ThreeQuestions = QStringLiteral(
 enum class Route {
     ScoreErrorFirstBlock, // a score line of question 1 is invalid: the box comes as the test starts
     ScoreErrorLaterBlock, // a score line of question 2 is invalid: the box comes on "Далее"
-    GuideAlert,           // the guide's page, loaded while the test is open, opens its boxes
+    GuideAlert,           // the closed guide's page asks for its boxes while the test is open: none comes
     GuideConfirm,
     GuidePrompt,
     TitlePageAlert,       // the main window's page, hidden behind the test
@@ -484,7 +484,10 @@ private slots:
         if (what == Route::ScoreErrorLaterBlock)
             writeTestFileWith(QStringLiteral("В Вене\r\n0\r\n"), QStringLiteral("В Вене\r\n1.0\r\n"));
         QWebEngineView *page = what == Route::TitlePageAlert ? Form1->WebBrowser1 : Form5->WebBrowser1;
-        {
+        const bool guide = what == Route::GuideAlert || what == Route::GuideConfirm || what == Route::GuidePrompt;
+        // The closed guide's page is frozen, and loads nothing until the guide opens: only the
+        // title page's boxes come.
+        if (what == Route::TitlePageAlert) {
             // A page's boxes in quick succession count as a script's run of them; a page just
             // loaded may open its first.
             QSignalSpy loaded(page, &QWebEngineView::loadFinished);
@@ -544,16 +547,21 @@ private slots:
 
         waitForQuestion(Question2);
         choose(3);
+        // The guide's page asks only while it is out of sight: what it asked for while frozen runs
+        // when the guide opens, and must not come over a later opening.
+        const QString whileHidden = QStringLiteral("setTimeout(() => { if (document.visibilityState === 'hidden') %1; }, 0)");
         switch (what) {
-        case Route::GuideAlert:
         case Route::TitlePageAlert:
             page->page()->runJavaScript(QStringLiteral("setTimeout(() => alert('Сообщение страницы'), 0)"));
             break;
+        case Route::GuideAlert:
+            page->page()->runJavaScript(whileHidden.arg(QStringLiteral("alert('Сообщение страницы')")));
+            break;
         case Route::GuideConfirm:
-            page->page()->runJavaScript(QStringLiteral("setTimeout(() => confirm('Продолжить?'), 0)"));
+            page->page()->runJavaScript(whileHidden.arg(QStringLiteral("confirm('Продолжить?')")));
             break;
         case Route::GuidePrompt:
-            page->page()->runJavaScript(QStringLiteral("setTimeout(() => prompt('Ваше имя?', 'Студент'), 0)"));
+            page->page()->runJavaScript(whileHidden.arg(QStringLiteral("prompt('Ваше имя?', 'Студент')")));
             break;
         case Route::F1:
             QVERIFY(pressKey(QStringLiteral("F1")));
@@ -566,6 +574,19 @@ private slots:
             break;
         default:
             break;
+        }
+        if (guide) {
+            // What the closed guide's page asks for waits until the guide opens: no box comes over
+            // the test, which goes on. Nothing marks that none comes.
+            QTest::qWait(2000);
+            QCOMPARE(boxes.seen(), 0);
+            checkUnchanged(Question2, 3, 1, 2);
+            pressButton();
+            waitForQuestion(Question3);
+            QCOMPARE(Form3->test().testScore(), 2);
+            QCOMPARE(Form3->test().questionCount(), 3);
+            QCOMPARE(boxes.seen(), 0);
+            return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
         const QMap<Route, QString> said{{Route::GuideAlert, QStringLiteral("Сообщение страницы")},
