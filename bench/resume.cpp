@@ -4,11 +4,10 @@
 // show. Prints figures; asserts nothing.
 //   bench_resume [rounds] [melody]   (default 60 rounds of the sample's 133.mp3)
 
-#include "music/qtaudiobackend.h"
+#include "music/gstaudiobackend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMediaPlayer>
 #include <QTest>
 
 #include <algorithm>
@@ -33,7 +32,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
     const QString melody = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(VELORIS_SAMPLE "/133.mp3");
-    QtAudioBackend backend;
+    GstAudioBackend backend;
     QList<qint64> resumes;
     int lost = 0;
     for (int round = 0; round < rounds; ++round) {

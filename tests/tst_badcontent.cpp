@@ -15,7 +15,6 @@
 #include "testsupport.h"
 
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,7 +24,7 @@
 using TestSupport::cp1251;
 using TestSupport::makeFifo;
 using TestSupport::makeLinkLoop;
-using TestSupport::qtPlayer;
+using TestSupport::musicState;
 using TestSupport::writeFile;
 
 namespace {
@@ -307,12 +306,12 @@ private slots:
             waitForPage(Form1->WebBrowser1, QStringLiteral("/htdoc/1"), !noPage);
         }
         if (shows == QStringLiteral("music") || shows == QStringLiteral("all")) {
-            QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Playing, 10000);
             QVERIFY(Form1->MediaPlayer1->isOpen());
         }
         if (shows == QStringLiteral("silence")) {
             QTRY_VERIFY_WITH_TIMEOUT(!Form1->MediaPlayer1->isOpen(), 10000);
-            QCOMPARE_NE(qtPlayer()->playbackState(), QMediaPlayer::PlayingState);
+            QCOMPARE_NE(musicState(), GstAudioBackend::State::Playing);
         }
         if (test || shows == QStringLiteral("all")) {
             TestSupport::activate(Form1);
