@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Starts and ends the program `count` times as a student does, beside two busy loops on the same
+# two cores: the window set comes up on the display with the window manager, the start-up melody
+# plays, then Alt+F4 closes the main window. Counts the runs that ended with exit code 0, the
+# aborts (a signal) and the hangs (still running 30 s after Alt+F4), and prints each run that was not
+# clean. Asserts nothing. Under the session of scripts/session.sh (bench/run.sh starts one):
+#   bash bench/startstop.sh [count] [build folder]     (default 200 runs of build/veloris)
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+count=${1:-200}
+build=${2:-$root/build}
+cores=${BENCH_CORES:-0,1}
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+export DISPLAY=$VELORIS_WM_DISPLAY
+
+busy=()
+for _ in 1 2; do
+  taskset -c "$cores" bash -c 'while :; do :; done' &
+  busy+=($!)
+done
+trap 'kill "${busy[@]}" 2>/dev/null' EXIT
+
+# Waits until the command succeeds, for at most `seconds`.
+within() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+melody_plays() {
+  pactl list sink-inputs 2>/dev/null | awk -v pid="application.process.id = \"$1\"" '
+    /^Sink Input #/ { corked = "" } /Corked: yes/ { corked = 1 } index($0, pid) && !corked { found = 1 } END { exit !found }'
+}
+main_window() {
+  xdotool search --all --onlyvisible --pid "$1" --name 'Велорис' 2>/dev/null | head -1
+}
+has_main_window() {
+  [ -n "$(main_window "$1")" ]
+}
+
+cd "$build"
+clean=0 aborted=0 hung=0 failed=0 nomelody=0
+times=()
+for run in $(seq "$count"); do
+  log=$(mktemp)
+  taskset -c "$cores" ./veloris >"$log" 2>&1 &
+  pid=$!
+  started=$(date +%s%N)
+  note=""
+  if ! within 60 has_main_window "$pid"; then
+    note="no main window after 60 s"
+  elif ! within 30 melody_plays "$pid"; then
+    note="the start-up melody did not play"
+    nomelody=$((nomelody + 1))
+  fi
+  window=$(main_window "$pid")
+  [ -z "$window" ] || { xdotool windowactivate --sync "$window" 2>/dev/null; xdotool key --clearmodifiers alt+F4; }
+  stuck=false
+  if ! within 30 bash -c "! kill -0 $pid 2>/dev/null"; then
+    stuck=true
+    hung=$((hung + 1))
+    note="$note; still running 30 s after Alt+F4"
+    kill -9 "$pid" 2>/dev/null
+  fi
+  wait "$pid"
+  code=$?
+  times+=($((($(date +%s%N) - started) / 1000000)))
+  if $stuck; then
+    :
+  elif [ "$code" -gt 128 ]; then
+    aborted=$((aborted + 1))
+  elif [ "$code" -ne 0 ]; then
+    failed=$((failed + 1))
+  elif [ -z "$note" ]; then
+    clean=$((clean + 1))
+  fi
+  if [ "$code" -ne 0 ] || [ -n "$note" ]; then
+    echo "run $run: exit code $code${note:+ ($note)}; $(tail -c 300 "$log" | tr '\n' ' ')"
+  fi
+  rm -f "$log"
+done
+sorted=$(printf '%s\n' "${times[@]}" | sort -n)
+median=$(echo "$sorted" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+longest=$(echo "$sorted" | tail -1)
+echo "startstop: $count runs on cores $cores beside two busy loops: $clean clean (exit code 0), $aborted aborted," \
+  "$hung hung, $failed other exit codes, $nomelody without the start-up melody; start to end median $median ms, longest $longest ms"
