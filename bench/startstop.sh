@@ -62,7 +62,13 @@ for run in $(seq "$count"); do
   if ! within 30 bash -c "! kill -0 $pid 2>/dev/null"; then
     stuck=true
     hung=$((hung + 1))
-    note="$note; still running 30 s after Alt+F4"
+    # Whether the window was still there (Alt+F4 lost) or the process hung on its way out, and where.
+    if has_main_window "$pid"; then note="$note; main window still open 30 s after Alt+F4"; else note="$note; hung on its way out"; fi
+    if [ -n "${BENCH_STACKS:-}" ]; then
+      mkdir -p "$BENCH_STACKS"
+      gdb -p "$pid" -batch -ex 'thread apply all bt' >"$BENCH_STACKS/run-$run.txt" 2>&1
+      note="$note; stacks in $BENCH_STACKS/run-$run.txt"
+    fi
     kill -9 "$pid" 2>/dev/null
   fi
   wait "$pid"

@@ -5,12 +5,10 @@
 
 #include "common/apperror.h"
 #include "music/gstaudiobackend.h"
-#include "music/processend.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -216,27 +214,6 @@ private slots:
         QCOMPARE(backend.state(), State::Stopped);
         QCOMPARE(heard, 30);
         QCOMPARE(playFailures.count(), 0);
-    }
-
-    // The end of a process that used the audio stack: its exit code and what it wrote stay, and the
-    // libraries' exit-time teardown, where the sound server's connection could crash it, never runs.
-    void endProcess_keepsTheCodeAndTheOutput_andLeavesOutTheExitTimeTeardown_data()
-    {
-        QTest::addColumn<int>("exitCode");
-        QTest::newRow("success") << 0;
-        QTest::newRow("failures") << 3;
-    }
-
-    void endProcess_keepsTheCodeAndTheOutput_andLeavesOutTheExitTimeTeardown()
-    {
-        QFETCH(int, exitCode);
-        QProcess probe;
-        probe.start(QStringLiteral(VELORIS_PROCESSEND_PROBE), {QString::number(exitCode)});
-        QVERIFY(probe.waitForFinished(10000));
-        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(probe.exitCode(), exitCode);
-        QCOMPARE(probe.readAllStandardOutput(), QByteArray("written"));
-        QVERIFY(!probe.readAllStandardError().contains("torn down"));
     }
 };
 

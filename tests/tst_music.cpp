@@ -159,11 +159,8 @@ private slots:
         QVERIFY(!Form1->N14->isChecked());
         QVERIFY(Form1->N15->menuAction()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 5000);
-        // Now and then the sound server's output stalls after a resume; the player then goes on
-        // where the melody was on a new output, some seconds later, and later again if that one
-        // stalls too.
         QTRY_VERIFY2_WITH_TIMEOUT(position() > halted + 200,
-                                  qPrintable(QStringLiteral("halted at %1 ms, now at %2 ms").arg(halted).arg(position())), 30000);
+                                  qPrintable(QStringLiteral("halted at %1 ms, now at %2 ms").arg(halted).arg(position())), 5000);
         QVERIFY(position() < halted + 2500); // went on, did not start over
     }
 
