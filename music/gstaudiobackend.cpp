@@ -24,16 +24,19 @@ void GstAudioBackend::load(const QString &path)
     unload();
 
     QString error = GstMelody::start();
-    // The desktop's own output: PulseAudio (or PipeWire's server for it), else whatever plays.
-    GstMelody::Element pipeline =
-        error.isEmpty() ? GstMelody::pipeline(TrackFile::realPath(path), gst_element_factory_make("autoaudiosink", nullptr), &error)
-                        : nullptr;
+    GstMelody::Element pipeline;
+    if (error.isEmpty()) {
+        // The desktop's own output: PulseAudio (or PipeWire's server for it), else whatever plays.
+        GstElement *output = gst_element_factory_make("autoaudiosink", nullptr);
+        pipeline = GstMelody::pipeline(TrackFile::realPath(path), output, &error);
+    }
     if (!pipeline)
         throw AppError(TrackFile::cannotPlay(path, error));
 
     const GstMelody::Bus bus(gst_element_get_bus(pipeline.get()));
     gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
-    GstMessage *message = gst_bus_timed_pop_filtered(bus.get(), PrerollTimeout, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE));
+    GstMessage *message =
+        gst_bus_timed_pop_filtered(bus.get(), PrerollTimeout, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE));
     if (!message)
         error = QStringLiteral("the file was not ready to play after %1 s").arg(PrerollTimeout / GST_SECOND);
     else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)

@@ -24,6 +24,10 @@ QString start()
 
 Element pipeline(const QString &path, GstElement *sink, QString *error)
 {
+    if (!sink) {
+        *error = QStringLiteral("GStreamer's sound output element is missing");
+        return nullptr;
+    }
     // id3demux passes on a file without a tag as it is; its output pad appears only once it has
     // read the start, which the parser links as it comes.
     GError *parseError = nullptr;
@@ -33,8 +37,7 @@ Element pipeline(const QString &path, GstElement *sink, QString *error)
     if (!decoder) {
         *error = QString::fromUtf8(parseError ? parseError->message : "GStreamer's MP3 elements are missing");
         g_clear_error(&parseError);
-        if (sink)
-            gst_object_unref(gst_object_ref_sink(sink));
+        gst_object_unref(gst_object_ref_sink(sink));
         return nullptr;
     }
     GstElement *source = gst_bin_get_by_name(GST_BIN(decoder), FileName);

@@ -51,6 +51,17 @@ QByteArray png()
     return bytes;
 }
 
+// The message with which the back end refuses the file, or nothing when it opens it.
+QString refusal(GstAudioBackend &backend, const QString &path)
+{
+    try {
+        backend.load(path);
+    } catch (const AppError &error) {
+        return error.message();
+    }
+    return {};
+}
+
 bool write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -150,13 +161,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("bad.mp3"));
         QVERIFY(write(path, bytes));
         GstAudioBackend backend;
-        QString message;
-        try {
-            backend.load(path);
-        } catch (const AppError &error) {
-            message = error.message();
-        }
-        QCOMPARE(message, QStringLiteral("Cannot play %1: %2").arg(path, reason));
+        QCOMPARE(refusal(backend, path), QStringLiteral("Cannot play %1: %2").arg(path, reason));
         QCOMPARE(backend.state(), State::Stopped);
         backend.play(); // with nothing loaded, nothing happens
         QCOMPARE(backend.state(), State::Stopped);
@@ -174,15 +179,9 @@ private slots:
         QVERIFY(QFile::link(outside.filePath(QStringLiteral("a.mp3")), out));
         QVERIFY(QFile::link(QStringLiteral("131.mp3"), in));
         GstAudioBackend backend;
-        QString message;
-        try {
-            backend.load(out);
-        } catch (const AppError &error) {
-            message = error.message();
-        }
-        QCOMPARE(message, QStringLiteral("Cannot open %1: the file lies outside the content folder").arg(out));
+        QCOMPARE(refusal(backend, out), QStringLiteral("Cannot open %1: the file lies outside the content folder").arg(out));
         QCOMPARE(backend.state(), State::Stopped);
-        backend.load(in);
+        QCOMPARE(refusal(backend, in), QString());
         backend.play();
         QTRY_VERIFY_WITH_TIMEOUT(backend.state() == State::Playing && backend.position() > 0, 5000);
     }
