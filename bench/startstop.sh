@@ -2,8 +2,8 @@
 # Starts and ends the program `count` times as a student does, beside two busy loops on the same
 # two cores: the window set comes up on the display with the window manager, the start-up melody
 # plays, then Alt+F4 closes the main window. Counts the runs that ended with exit code 0, the
-# aborts (a signal) and the hangs (still running 30 s after Alt+F4), and prints each run that was not
-# clean. Asserts nothing. Under the session of scripts/session.sh (bench/run.sh starts one):
+# aborts (a signal) and the hangs (still running 30 s after Alt+F4 closed the main window, or after
+# it was sent twice), and prints each run with anything to say. Asserts nothing. Under the session of scripts/session.sh (bench/run.sh starts one):
 #   bash bench/startstop.sh [count] [build folder]     (default 200 runs of build/veloris)
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -40,9 +40,12 @@ main_window() {
 has_main_window() {
   [ -n "$(main_window "$1")" ]
 }
+is_active() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
 
 cd "$build"
-clean=0 aborted=0 hung=0 failed=0 nomelody=0
+clean=0 aborted=0 hung=0 failed=0 nomelody=0 ignored=0
 times=()
 for run in $(seq "$count"); do
   log=$(mktemp)
@@ -56,8 +59,22 @@ for run in $(seq "$count"); do
     note="the start-up melody did not play"
     nomelody=$((nomelody + 1))
   fi
+  # Alt+F4 goes to the window manager, which closes the active window: it is sent once the main
+  # window has the focus, and once more (counted) if the window manager did not take it.
   window=$(main_window "$pid")
-  [ -z "$window" ] || { xdotool windowactivate --sync "$window" 2>/dev/null; xdotool key --clearmodifiers alt+F4; }
+  if [ -n "$window" ]; then
+    xdotool windowactivate "$window" 2>/dev/null
+    within 10 is_active "$window" || note="$note; the main window never had the focus"
+    xdotool key --clearmodifiers alt+F4
+    if within 10 bash -c "! kill -0 $pid 2>/dev/null"; then
+      :
+    elif has_main_window "$pid"; then
+      ignored=$((ignored + 1))
+      note="$note; Alt+F4 not taken, sent again"
+      xdotool windowactivate "$window" 2>/dev/null
+      xdotool key --clearmodifiers alt+F4
+    fi
+  fi
   stuck=false
   if ! within 30 bash -c "! kill -0 $pid 2>/dev/null"; then
     stuck=true
@@ -80,7 +97,7 @@ for run in $(seq "$count"); do
     aborted=$((aborted + 1))
   elif [ "$code" -ne 0 ]; then
     failed=$((failed + 1))
-  elif [ -z "$note" ]; then
+  else
     clean=$((clean + 1))
   fi
   if [ "$code" -ne 0 ] || [ -n "$note" ]; then
@@ -92,4 +109,4 @@ sorted=$(printf '%s\n' "${times[@]}" | sort -n)
 median=$(echo "$sorted" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
 longest=$(echo "$sorted" | tail -1)
 echo "startstop: $count runs on cores $cores beside two busy loops: $clean clean (exit code 0), $aborted aborted," \
-  "$hung hung, $failed other exit codes, $nomelody without the start-up melody; start to end median $median ms, longest $longest ms"
+  "$hung hung, $failed other exit codes, $nomelody without the start-up melody, $ignored Alt+F4 sent twice; start to end median $median ms, longest $longest ms"
