@@ -63,6 +63,9 @@ for run in $(seq "$count"); do
   # window has the focus, and once more (counted) if the window manager did not take it.
   window=$(main_window "$pid")
   if [ -n "$window" ]; then
+    # A key within a moment of the window's first showing is now and then not taken by the window
+    # manager (the program idles on with its window open); BENCH_SETTLE_MS=0 sends it at once.
+    sleep "$(awk -v ms="${BENCH_SETTLE_MS:-500}" 'BEGIN { print ms / 1000 }')"
     xdotool windowactivate "$window" 2>/dev/null
     within 10 is_active "$window" || note="$note; the main window never had the focus"
     xdotool key --clearmodifiers alt+F4
