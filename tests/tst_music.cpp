@@ -166,13 +166,14 @@ private slots:
 
     void pausingWindows_stopAndResume_unlessMuted()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(position() > 300, 5000);
+        // Halted well before the 8 s melody's end, so that it cannot end and start over meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 300 && position() < 5000, 15000);
         Form1->StopMusic();
         QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Paused, 3000);
         const qint64 halted = position();
         Form1->ResumeMusicUnlessMuted();
         QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Playing, 3000);
-        QVERIFY(position() >= halted - 100);
+        QVERIFY2(position() >= halted - 100, qPrintable(QStringLiteral("halted at %1 ms, now at %2 ms").arg(halted).arg(position())));
 
         // Muted, the music stays off through a pausing window and after it: no play was asked
         // for, and the sound server holds the stream.
