@@ -86,6 +86,11 @@ for run in $(seq "$count"); do
     if has_main_window "$pid"; then note="$note; main window still open 30 s after Alt+F4"; else note="$note; hung on its way out"; fi
     if [ -n "${BENCH_STACKS:-}" ]; then
       mkdir -p "$BENCH_STACKS"
+      for w in $(xdotool search --pid "$pid" 2>/dev/null); do
+        echo "window $w \"$(xdotool getwindowname "$w" 2>/dev/null)\": $(xwininfo -id "$w" 2>/dev/null | grep 'Map State')"
+        xprop -id "$w" _NET_WM_STATE WM_STATE 2>/dev/null
+      done >"$BENCH_STACKS/run-$run-windows.txt"
+      echo "active: $(xdotool getactivewindow 2>/dev/null)" >>"$BENCH_STACKS/run-$run-windows.txt"
       gdb -p "$pid" -batch -ex 'thread apply all bt' >"$BENCH_STACKS/run-$run.txt" 2>&1
       note="$note; stacks in $BENCH_STACKS/run-$run.txt"
     fi

@@ -33,6 +33,13 @@ void GstAudioBackend::load(const QString &path)
     if (!pipeline)
         throw AppError(TrackFile::cannotPlay(path, error));
 
+    // The pipeline runs on the system's clock, not on the one the sound server's output offers:
+    // after a halt and a resume on a busy machine that one now and then restarts behind the
+    // pipeline's start, and the melody then stands still at 0 ms, silent.
+    GstClock *clock = gst_system_clock_obtain();
+    gst_pipeline_use_clock(GST_PIPELINE(pipeline.get()), clock);
+    gst_object_unref(clock);
+
     const GstMelody::Bus bus(gst_element_get_bus(pipeline.get()));
     gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
     GstMessage *message =

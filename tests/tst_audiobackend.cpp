@@ -106,7 +106,12 @@ private slots:
         QTest::qWait(500);
         QVERIFY(qAbs(backend.position() - halted) < 100);
         backend.play();
-        QTRY_VERIFY_WITH_TIMEOUT(backend.position() > halted + 300, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(backend.position() > halted + 300,
+                                  qPrintable(QStringLiteral("halted at %1 ms, now at %2 ms, %3")
+                                                 .arg(halted)
+                                                 .arg(backend.position())
+                                                 .arg(QVariant::fromValue(backend.state()).toString())),
+                                  5000);
         QVERIFY(backend.position() < halted + 2000);
         QCOMPARE(failures.count(), 0);
     }
