@@ -34,8 +34,8 @@ void GstAudioBackend::load(const QString &path)
         throw AppError(TrackFile::cannotPlay(path, error));
 
     // The pipeline runs on the system's clock, not on the one the sound server's output offers:
-    // after a halt and a resume on a busy machine that one now and then restarts behind the
-    // pipeline's start, and the melody then stands still at 0 ms, silent.
+    // on that one, after a halt and a resume on a busy machine, the melody now and then stood at
+    // 0 ms for seconds while the pipeline played (README, workarounds).
     GstClock *clock = gst_system_clock_obtain();
     gst_pipeline_use_clock(GST_PIPELINE(pipeline.get()), clock);
     gst_object_unref(clock);
