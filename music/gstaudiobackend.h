@@ -2,6 +2,8 @@
 
 #include "music/audiobackend.h"
 
+#include <QTimer>
+
 #include <gst/gst.h>
 
 // The audio back end: GStreamer's pipeline of a melody (music/gstmelody.h) into the desktop's sound
@@ -16,7 +18,7 @@ public:
     enum class State { Stopped, Paused, Playing };
     Q_ENUM(State)
 
-    GstAudioBackend() = default;
+    GstAudioBackend();
     ~GstAudioBackend() override;
 
     // Returns once the track is ready to play at its start (the pipeline has prerolled); throws
@@ -32,6 +34,12 @@ public:
     qint64 position() const;
 
 private:
+    // A pipeline of the file, prerolled at the given moment; null, with GStreamer's words in
+    // `error`, when it does not preroll.
+    static GstElement *prerolled(const QString &path, qint64 fromMs, QString *error);
+    void take(GstElement *pipeline);
+    void drop();
+    void onLook();
     static gboolean onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
     void onMessage(GstMessage *message);
 
@@ -42,4 +50,8 @@ private:
     bool m_ended = false;
     bool m_failed = false;  // a failure of this track was already reported
     mutable qint64 m_position = 0;
+    qint64 m_haltedAt = 0;  // where the last halt left the track
+    QTimer m_looks;         // watches a playing track's position (README, workarounds)
+    qint64 m_lastLook = -1;
+    int m_stillLooks = 0;
 };

@@ -112,7 +112,12 @@ private slots:
         // The 1.5 s track ends four times, and each time it starts over and plays to its end again.
         // The wait is generous: a loaded machine stretches the back end's restarts, not what is
         // checked.
-        QTRY_VERIFY_WITH_TIMEOUT(noticesSoFar().count(Notice::Successful) >= 4, 25000);
+        QTRY_VERIFY2_WITH_TIMEOUT(noticesSoFar().count(Notice::Successful) >= 4,
+                                  qPrintable(QStringLiteral("notices %1, at %2 ms, %3")
+                                                 .arg(noticeNames())
+                                                 .arg(position())
+                                                 .arg(QVariant::fromValue(musicState()).toString())),
+                                  25000);
         QTRY_VERIFY_WITH_TIMEOUT(musicState() == GstAudioBackend::State::Playing && position() > 200, 10000);
         QVERIFY(position() < 1500);
     }
