@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// A melody's way through GStreamer, one for the player and the content checker: the file is read,
+// A melody's way through GStreamer, as the player plays it (and the content checker can decode it): the file is read,
 // its ID3 tags are taken off, and what follows is decoded as MPEG audio and nothing else. No
 // element is chosen from what the bytes hold, so a file that is a playlist, a manifest or a
 // stream of another format fails here; it never opens another source, file or address.
