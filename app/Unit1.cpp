@@ -11,7 +11,7 @@
 #include "content/pagetools.h"
 #include "content/tableofcontents.h"
 #include "content/toctree.h"
-#include "music/qtaudiobackend.h"
+#include "music/gstaudiobackend.h"
 #include "presentations/Unit6.h"
 #include "reference/Unit2.h"
 #include "reference/Unit4.h"
@@ -100,7 +100,7 @@ TForm1::TForm1()
     , Button1(nullptr)
     , TreeView1(nullptr)
     , WebBrowser1(nullptr)
-    , MediaPlayer1(new MediaPlayer(std::make_unique<QtAudioBackend>(), this))
+    , MediaPlayer1(new MediaPlayer(std::make_unique<GstAudioBackend>(), this))
     , Timer1(new QTimer(this))
 {
     setObjectName(QStringLiteral("Form1"));

@@ -1,7 +1,6 @@
 #include "app/Unit1.h"
 #include "app/application.h"
 #include "app/windowset.h"
-#include "music/processend.h"
 
 int main(int argc, char *argv[])
 {
@@ -14,5 +13,5 @@ int main(int argc, char *argv[])
         exitCode = Application::exec();
         WindowSet::destroy();
     }
-    endProcess(exitCode);
+    return exitCode;
 }

@@ -11,11 +11,9 @@
 #include "bench/benchclock.h"
 
 #include <QApplication>
-#include <QAudioOutput>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
@@ -25,6 +23,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <gst/gst.h>
 
 namespace {
 
@@ -64,11 +64,12 @@ int main(int argc, char *argv[])
     const bool navigation = arguments.contains(QStringLiteral("--navigate"));
     const bool exitWhenDone = arguments.contains(QStringLiteral("--exit"));
 
-    QAudioOutput output;
-    QMediaPlayer player;
-    player.setAudioOutput(&output);
-    player.setSource(QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/htdoc/129.mp3")));
-    player.play();
+    // The melody as GStreamer's own player plays it.
+    gst_init(nullptr, nullptr);
+    GstElement *player = gst_element_factory_make("playbin", nullptr);
+    g_object_set(player, "uri", QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/htdoc/129.mp3")).toEncoded().constData(),
+                 nullptr);
+    gst_element_set_state(player, GST_STATE_PLAYING);
 
     QWebEngineProfile::defaultProfile()->installUrlSchemeHandler("page", new HtmlFiles(&app));
     QWebEngineView view;

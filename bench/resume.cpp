@@ -1,14 +1,12 @@
-// Halting and resuming the melody, as the "Выключить" command and every pausing window do, over and
-// over: how long the melody takes to be heard moving again after each resume. Now and then the
-// sound server's output stalls after a resume; the player then replaces it, which the slow rounds
-// show. Prints figures; asserts nothing.
+// Halting and resuming the melody on the audio back end alone, as the "Отключить" command and every
+// pausing window do, over and over: how long the melody takes to be heard moving again after each
+// resume. Prints figures; asserts nothing.
 //   bench_resume [rounds] [melody]   (default 60 rounds of the sample's 133.mp3)
 
-#include "music/qtaudiobackend.h"
+#include "music/gstaudiobackend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMediaPlayer>
 #include <QTest>
 
 #include <algorithm>
@@ -33,7 +31,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
     const QString melody = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(VELORIS_SAMPLE "/133.mp3");
-    QtAudioBackend backend;
+    GstAudioBackend backend;
     QList<qint64> resumes;
     int lost = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -57,7 +55,7 @@ int main(int argc, char **argv)
     const auto at = [&](double share) { return resumes.isEmpty() ? -1 : resumes.at(qMin(resumes.size() - 1, int(share * resumes.size()))); };
     const auto slow = std::count_if(resumes.begin(), resumes.end(), [](qint64 ms) { return ms > 2000; });
     std::printf("resume: %d rounds, moving again after median %lld ms, 95th %lld ms, longest %lld ms; "
-                "%lld slower than 2 s (an output replaced), %d never moving within 30 s\n",
+                "%lld slower than 2 s, %d never moving within 30 s\n",
                 rounds, at(0.5), at(0.95), at(1.0), qint64(slow), lost);
     return 0;
 }

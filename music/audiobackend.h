@@ -15,7 +15,8 @@ public:
     ~AudioBackend() override = default;
 
     // Makes the file the current track, positioned at its start. Throws AppError when the file
-    // cannot be opened at all; a file that turns out not to be playable is reported by loadFailed.
+    // cannot be opened or played; a back end that finds a file unplayable only later reports it
+    // by loadFailed.
     virtual void load(const QString &path) = 0;
     virtual void unload() = 0;
     // Plays from the current position; at the end of the track, from its start again.

@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkg-config
-  qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev
-  # the content checker decodes the melodies through GStreamer's own interface (checker/)
+  qt6-base-dev qt6-webengine-dev libgl-dev
+  # the player and the content checker decode the melodies through GStreamer's own interface
+  # (music/gstmelody.h)
   libgstreamer1.0-dev
   # the benchmarks' screen watcher (bench/screenwatch.cpp); the fade-in's steps sent to the X
   # server at once (app/Unit1.cpp) and watched there by its test (tests/tst_fadein.cpp)
@@ -16,9 +17,8 @@ packages=(
   # libxml2's HTML parser for the pages' visible text
   libxapian-dev libhunspell-dev libxml2-dev
   # run (the Debian package declares the same, packaging/CMakeLists.txt): MP3 playback through
-  # GStreamer, JPEG, desktop "open"
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  libqt6multimedia6 xdg-utils
+  # GStreamer, desktop "open"
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good xdg-utils
   # run: the Russian dictionary of word forms the search reads (search/wordforms.cpp)
   hunspell-ru
   # run: fonts with Cyrillic that stand in for the design's Windows faces (common/design.cpp):

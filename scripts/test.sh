@@ -62,6 +62,10 @@ if ! $chosen || ctest --test-dir "$root/build" -N "$@" | grep -q ' fuzz_'; then
   bash "$root/fuzz/build.sh"
 fi
 
+# GStreamer's "bad" plugins, unpacked (not installed) for the tests of hostile melodies.
+bash "$root/scripts/gst-bad-plugins.sh" "$root/build/gst-bad"
+[ "$sanitize" = 0 ] || bash "$root/scripts/gst-bad-plugins.sh" "$root/build-sanitize/gst-bad"
+
 session_logs="$root/build/session-logs"
 . "$root/scripts/session.sh"
 status=0

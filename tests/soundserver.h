@@ -4,25 +4,24 @@
 // the test command starts says of the stream.
 
 #include "app/Unit1.h"
-#include "music/qtaudiobackend.h"
+#include "music/gstaudiobackend.h"
 
 #include <QCoreApplication>
-#include <QMediaPlayer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 namespace TestSupport {
 
-// The platform's back end under the main window's melody, and the Qt player in it.
-inline QtAudioBackend *audioBackend()
+// The back end under the main window's melody, and whether its pipeline plays.
+inline GstAudioBackend *audioBackend()
 {
-    return static_cast<QtAudioBackend *>(Form1->MediaPlayer1->backend());
+    return static_cast<GstAudioBackend *>(Form1->MediaPlayer1->backend());
 }
 
-inline QMediaPlayer *qtPlayer()
+inline GstAudioBackend::State musicState()
 {
-    return audioBackend()->mediaPlayer();
+    return audioBackend()->state();
 }
 
 // "playing", "corked" (paused) or "none", for the stream of the given process (this one by default).

@@ -3,7 +3,6 @@
 // Helpers shared by the tests that drive real windows.
 
 #include "app/application.h"
-#include "music/processend.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -342,7 +341,7 @@ inline void useDesktop()
 // variable added after that (the test library's own as it starts, a test's in its constructor)
 // may move the environment away under them and crash one. So both come before the application.
 template<typename TestClass>
-[[noreturn]] void runGuiTest(int argc, char **argv)
+int runGuiTest(int argc, char **argv)
 {
     // The test library reads its own options; the application object is given the engine's too.
     int appArgc = argc;
@@ -356,8 +355,7 @@ template<typename TestClass>
         QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));
         failures = QTest::qExec(&test, argc, argv);
     }
-    // Ends as the program does, for the same audio stack's sake: the window set plays melodies.
-    endProcess(failures);
+    return failures;
 }
 
 } // namespace TestSupport
@@ -368,13 +366,13 @@ template<typename TestClass>
     int main(int argc, char *argv[])                                                              \
     {                                                                                             \
         TestSupport::useDesktop();                                                                \
-        TestSupport::runGuiTest<TestClass>(argc, argv);                                           \
+        return TestSupport::runGuiTest<TestClass>(argc, argv);                                      \
     }
 
 #define VELORIS_GUI_TEST_MAIN(TestClass)                                                           \
     int main(int argc, char *argv[])                                                              \
     {                                                                                             \
-        TestSupport::runGuiTest<TestClass>(argc, argv);                                           \
+        return TestSupport::runGuiTest<TestClass>(argc, argv);                                      \
     }
 
 #include <QDialogButtonBox>

@@ -1,54 +1,71 @@
-// The platform's audio back end on the sound server that the test command starts: a track's bytes
-// on their way through the pipe, and a player loaded, played, stopped and let go over and over, as
+// The audio back end on the sound server that the test command starts: MPEG audio played, halted,
+// resumed and started over; every file that is not MPEG audio refused at its opening with
+// GStreamer's own description; and a player loaded, played, stopped and let go over and over, as
 // a student who keeps choosing melodies makes it, with every start heard and none locking up.
 
-#include "music/processend.h"
-#include "music/qtaudiobackend.h"
-#include "music/trackfeed.h"
+#include "common/apperror.h"
+#include "music/gstaudiobackend.h"
 
-#include <QElapsedTimer>
+#include <QBuffer>
 #include <QFile>
-#include <QMediaPlayer>
-#include <QProcess>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-
-#include <future>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 const QString Fixtures = QStringLiteral(VELORIS_FIXTURES);
+using State = GstAudioBackend::State;
 
-// Everything the pipe gives until it ends, read on another thread with a pause after each read, as
-// a decoder that is slower than the writer does.
-std::future<QByteArray> readToEnd(int fd, int pauseMs)
+QByteArray fixture(const QString &name)
 {
-    return std::async(std::launch::async, [fd, pauseMs] {
-        QByteArray all;
-        char buffer[16 * 1024];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                return all;
-            all.append(buffer, n);
-            if (pauseMs)
-                QThread::msleep(pauseMs);
-        }
-    });
+    QFile file(Fixtures + QLatin1Char('/') + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-int pipeOf(const TrackFeed &feed)
+// An ID3v2.3 tag holding one text frame of the given bytes, as tagging programs write before the sound.
+QByteArray id3Tag(const QByteArray &text)
 {
-    const QByteArray text = feed.source().toEncoded();
-    if (!text.startsWith("fd://"))
-        return -1;
-    return text.mid(5).split('.').first().toInt();
+    QByteArray frame = "TIT2";
+    const QByteArray body = '\0' + text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        frame.append(char((body.size() >> shift) & 0xFF));
+    frame.append(2, '\0');
+    frame += body;
+    QByteArray tag = QByteArray("ID3\x03\x00\x00", 6);
+    for (int shift = 21; shift >= 0; shift -= 7)
+        tag.append(char((frame.size() >> shift) & 0x7F));
+    return tag + frame;
+}
+
+QByteArray png()
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The message with which the back end refuses the file, or nothing when it opens it.
+QString refusal(GstAudioBackend &backend, const QString &path)
+{
+    try {
+        backend.load(path);
+    } catch (const AppError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -57,81 +74,139 @@ class TestAudioBackend : public QObject
 {
     Q_OBJECT
 
+private:
+    QTemporaryDir m_dir;
+
 private slots:
-    void feed_givesTheWholeFileInOrder_thenEnds_data()
+    void mpegAudio_plays_haltsInPlace_andResumesFromThere_data()
     {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<int>("pauseMs");
-        QFile mp3(Fixtures + QStringLiteral("/long.mp3"));
-        QVERIFY(mp3.open(QIODevice::ReadOnly));
-        QByteArray large;
-        for (int i = 0; large.size() < 3 * 1024 * 1024; ++i)
-            large += QByteArray::number(i).rightJustified(8, '0');
-        QTest::newRow("an empty file") << QByteArray() << 0;
-        QTest::newRow("a melody") << mp3.readAll() << 0;
-        QTest::newRow("more than the pipe holds, read slowly") << large << 1;
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray mp3 = fixture(QStringLiteral("long.mp3"));
+        QTest::newRow("bare frames") << mp3;
+        QTest::newRow("after an ID3v2 tag") << id3Tag("Аврелин") + mp3;
+        QTest::newRow("with an ID3v1 tag at the end") << mp3 + "TAG" + QByteArray(125, ' ');
     }
 
-    void feed_givesTheWholeFileInOrder_thenEnds()
+    void mpegAudio_plays_haltsInPlace_andResumesFromThere()
     {
-        QFETCH(QByteArray, content);
-        QFETCH(int, pauseMs);
-        QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("track.mp3")));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-        file.close();
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        file.read(100); // a restart reads from the start again
-
-        TrackFeed feed(file);
-        QVERIFY2(feed.problem().isEmpty(), qPrintable(feed.problem()));
-        const int fd = pipeOf(feed);
-        struct stat info {};
-        QVERIFY(::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode));
-
-        auto received = readToEnd(fd, pauseMs);
-        feed.start();
-        QTRY_VERIFY_WITH_TIMEOUT(received.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
-        const QByteArray got = received.get();
-        QCOMPARE(got.size(), content.size());
-        QVERIFY(got == content);
+        QFETCH(QByteArray, bytes);
+        const QString path = m_dir.filePath(QStringLiteral("track.mp3"));
+        QVERIFY(write(path, bytes));
+        GstAudioBackend backend;
+        QSignalSpy failures(&backend, &AudioBackend::playFailed);
+        backend.load(path);
+        QCOMPARE(backend.state(), State::Paused);
+        QCOMPARE(backend.position(), 0);
+        backend.play();
+        QTRY_VERIFY_WITH_TIMEOUT(backend.state() == State::Playing && backend.position() > 1000, 10000);
+        backend.pause();
+        QTRY_COMPARE_WITH_TIMEOUT(backend.state(), State::Paused, 3000);
+        const qint64 halted = backend.position();
+        // A span of time, not an event: none of it may be played.
+        QTest::qWait(500);
+        QVERIFY(qAbs(backend.position() - halted) < 100);
+        backend.play();
+        QTRY_VERIFY2_WITH_TIMEOUT(backend.position() > halted + 300,
+                                  qPrintable(QStringLiteral("halted at %1 ms, now at %2 ms, %3")
+                                                 .arg(halted)
+                                                 .arg(backend.position())
+                                                 .arg(QVariant::fromValue(backend.state()).toString())),
+                                  5000);
+        QVERIFY(backend.position() < halted + 2000);
+        QCOMPARE(failures.count(), 0);
     }
 
-    // The back end is handed the pipe before a byte is in it, so that it decodes nothing before it
-    // has taken the source.
-    void feed_writesNothingBeforeItIsStarted()
+    // A melody that has ended starts over from its start, again and again.
+    void endedMelody_startsOverWhenPlayed()
     {
-        QFile file(Fixtures + QStringLiteral("/short-a.mp3"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        TrackFeed feed(file);
-        const int fd = pipeOf(feed);
-        QTest::qWait(100);
-        pollfd readable{fd, POLLIN, 0};
-        QCOMPARE(::poll(&readable, 1, 0), 0);
-
-        feed.start();
-        QTRY_VERIFY_WITH_TIMEOUT(::poll(&readable, 1, 0) == 1, 5000);
+        GstAudioBackend backend;
+        QSignalSpy ended(&backend, &AudioBackend::ended);
+        backend.load(Fixtures + QStringLiteral("/short-a.mp3"));
+        for (int time = 1; time <= 3; ++time) {
+            backend.play();
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), time, 20000);
+            QCOMPARE(backend.state(), State::Stopped);
+        }
+        backend.play();
+        QTRY_COMPARE_WITH_TIMEOUT(backend.state(), State::Playing, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(backend.position() > 0 && backend.position() < 1000, 5000);
     }
 
-    // Loads and lets go at every moment of a start, the moments when the back end links its output
-    // among them: the player of a student who keeps choosing melodies. Each start that is waited
-    // for plays, and the player never locks up (a lock-up leaves this test hanging until the test
-    // command stops it).
+    // Only MPEG audio is decoded: nothing in a file chooses another format, a playlist, another
+    // file or an address. Each file is refused at its opening, with GStreamer's words for it.
+    void notMpegAudio_isRefusedAtItsOpening_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason"); // GStreamer's
+        const QString noFrames = QStringLiteral("No valid frames found before end of stream");
+        QByteArray random(20000, '\0');
+        QRandomGenerator generator(29);
+        for (char &byte : random)
+            byte = char(generator.bounded(256));
+        const QByteArray mp3 = fixture(QStringLiteral("long.mp3"));
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("Could not get stream size");
+        QTest::newRow("text") << fixture(QStringLiteral("not-audio.mp3")) << noFrames;
+        QTest::newRow("HTML") << QByteArray("<!DOCTYPE html><html><head><title>x</title></head><body><p>Текст</p></body></html>\n") << noFrames;
+        QTest::newRow("picture") << png() << noFrames;
+        QTest::newRow("random bytes") << random << QStringLiteral("No valid frames decoded before end of stream");
+        QTest::newRow("truncated to its tag") << id3Tag("Аврелин") << QStringLiteral("No data in file");
+        QTest::newRow("truncated to 100 bytes") << mp3.left(100) << noFrames;
+        QTest::newRow("HLS playlist") << QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nhttp://127.0.0.1:9/x.ts\n#EXT-X-ENDLIST\n") << noFrames;
+        QTest::newRow("DASH manifest")
+            << QByteArray("<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+                          "mediaPresentationDuration=\"PT10S\"><Period><AdaptationSet mimeType=\"audio/mp4\">"
+                          "<Representation id=\"a\" bandwidth=\"64000\"><BaseURL>http://127.0.0.1:9/a.mp4</BaseURL>"
+                          "</Representation></AdaptationSet></Period></MPD>\n") << noFrames;
+    }
+
+    void notMpegAudio_isRefusedAtItsOpening()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString path = m_dir.filePath(QStringLiteral("bad.mp3"));
+        QVERIFY(write(path, bytes));
+        GstAudioBackend backend;
+        QCOMPARE(refusal(backend, path), QStringLiteral("Cannot play %1: %2").arg(path, reason));
+        QCOMPARE(backend.state(), State::Stopped);
+        backend.play(); // with nothing loaded, nothing happens
+        QCOMPARE(backend.state(), State::Stopped);
+    }
+
+    // A melody is a file of its own folder: a link out of it is refused, one inside it plays.
+    void linkedMelody_playsOnlyFromInsideItsFolder()
+    {
+        QTemporaryDir outside;
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("htdoc"))));
+        QVERIFY(QFile::copy(Fixtures + QStringLiteral("/short-a.mp3"), outside.filePath(QStringLiteral("a.mp3"))));
+        QVERIFY(QFile::copy(Fixtures + QStringLiteral("/short-b.mp3"), m_dir.filePath(QStringLiteral("htdoc/131.mp3"))));
+        const QString out = m_dir.filePath(QStringLiteral("htdoc/129.mp3"));
+        const QString in = m_dir.filePath(QStringLiteral("htdoc/132.mp3"));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("a.mp3")), out));
+        QVERIFY(QFile::link(QStringLiteral("131.mp3"), in));
+        GstAudioBackend backend;
+        QCOMPARE(refusal(backend, out), QStringLiteral("Cannot open %1: the file lies outside the content folder").arg(out));
+        QCOMPARE(backend.state(), State::Stopped);
+        QCOMPARE(refusal(backend, in), QString());
+        backend.play();
+        QTRY_VERIFY_WITH_TIMEOUT(backend.state() == State::Playing && backend.position() > 0, 5000);
+    }
+
+    // Loads and lets go at every moment of a start: the player of a student who keeps choosing
+    // melodies. Each start that is waited for plays, and the player never locks up (a lock-up
+    // leaves this test hanging until the test command stops it).
     void loadPlayAndLetGo_overAndOver_playsEachTime()
     {
-        QtAudioBackend backend;
-        QSignalSpy failures(&backend, &AudioBackend::loadFailed);
+        GstAudioBackend backend;
         QSignalSpy playFailures(&backend, &AudioBackend::playFailed);
         const QStringList tracks{Fixtures + QStringLiteral("/short-a.mp3"), Fixtures + QStringLiteral("/short-b.mp3"),
                                  Fixtures + QStringLiteral("/long.mp3")};
-        QMediaPlayer *player = backend.mediaPlayer();
         int heard = 0;
         for (int round = 0; round < 120; ++round) {
             backend.load(tracks.at(round % tracks.size()));
             backend.play();
             if (round % 4 == 0) {
-                QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 5000);
-                QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 5000);
+                QTRY_COMPARE_WITH_TIMEOUT(backend.state(), State::Playing, 5000);
+                QTRY_VERIFY_WITH_TIMEOUT(backend.position() > 0, 5000);
                 ++heard;
             } else {
                 QTest::qWait(QRandomGenerator::global()->bounded(40));
@@ -140,99 +215,11 @@ private slots:
                 backend.pause();
         }
         backend.unload();
+        QCOMPARE(backend.state(), State::Stopped);
         QCOMPARE(heard, 30);
-        QCOMPARE(failures.count(), 0);
         QCOMPARE(playFailures.count(), 0);
-    }
-
-    // A new output, as the player makes one when its output stalls, goes on where the melody was:
-    // every position it gives lies between there and the track's end, and the track ends no sooner
-    // than its rest takes to play. How much later it ends says little: a new output reports no
-    // movement for its first second or so, and it may stall in its turn and be replaced again.
-    void replacedOutput_goesOnWhereTheMelodyWas()
-    {
-        QtAudioBackend backend;
-        QSignalSpy ended(&backend, &AudioBackend::ended);
-        QSignalSpy failures(&backend, &AudioBackend::playFailed);
-        backend.load(Fixtures + QStringLiteral("/long.mp3")); // 8 s
-        backend.play();
-        QTRY_VERIFY_WITH_TIMEOUT(backend.position() > 4000, 15000);
-        const qint64 at = backend.position();
-        QSignalSpy sources(backend.mediaPlayer(), &QMediaPlayer::sourceChanged);
-        QElapsedTimer clock;
-        clock.start();
-        backend.replaceOutput();
-
-        qint64 lowest = at;
-        qint64 highest = at;
-        QTimer looks;
-        connect(&looks, &QTimer::timeout, [&] {
-            lowest = qMin(lowest, backend.position());
-            highest = qMax(highest, backend.position());
-        });
-        looks.start(20);
-        const auto seen = [&] {
-            return QStringLiteral("replaced at %1 ms, then from %2 to %3 ms in %4 ms, %5 outputs, player %6/%7")
-                .arg(at).arg(lowest).arg(highest).arg(clock.elapsed()).arg(sources.count() / 2)
-                .arg(backend.mediaPlayer()->playbackState()).arg(backend.mediaPlayer()->mediaStatus())
-                .toUtf8();
-        };
-        // Long enough for the watch to replace a new output that stalls, and the next two too.
-        QTRY_VERIFY2_WITH_TIMEOUT(ended.count() == 1, seen().constData(), 60000);
-        const qint64 took = clock.elapsed();
-        looks.stop();
-        QVERIFY2(lowest >= at, seen().constData());                     // never back towards the start
-        QVERIFY2(highest > 7000 && highest < 8600, seen().constData()); // on to the end, not past it
-        QVERIFY2(took > 8000 - at - 1000, seen().constData());          // nothing of the rest skipped
-        QCOMPARE(failures.count(), 0);
-    }
-
-    // A melody that has ended starts over, on a new pipe each time.
-    void endedMelody_startsOverWhenPlayed()
-    {
-        QtAudioBackend backend;
-        QSignalSpy ended(&backend, &AudioBackend::ended);
-        backend.load(Fixtures + QStringLiteral("/short-a.mp3"));
-        for (int time = 1; time <= 3; ++time) {
-            backend.play();
-            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), time, 20000);
-        }
-        backend.play();
-        QTRY_COMPARE_WITH_TIMEOUT(backend.mediaPlayer()->playbackState(), QMediaPlayer::PlayingState, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(backend.mediaPlayer()->position() > 0, 5000);
-    }
-
-    // The end of a process that used the audio stack: its exit code and what it wrote stay, and the
-    // libraries' exit-time teardown, where the sound server's connection could crash it, never runs.
-    void endProcess_keepsTheCodeAndTheOutput_andLeavesOutTheExitTimeTeardown_data()
-    {
-        QTest::addColumn<int>("exitCode");
-        QTest::newRow("success") << 0;
-        QTest::newRow("failures") << 3;
-    }
-
-    void endProcess_keepsTheCodeAndTheOutput_andLeavesOutTheExitTimeTeardown()
-    {
-        QFETCH(int, exitCode);
-        QProcess probe;
-        probe.start(QStringLiteral(VELORIS_PROCESSEND_PROBE), {QString::number(exitCode)});
-        QVERIFY(probe.waitForFinished(10000));
-        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(probe.exitCode(), exitCode);
-        QCOMPARE(probe.readAllStandardOutput(), QByteArray("written"));
-        QVERIFY(!probe.readAllStandardError().contains("torn down"));
     }
 };
 
-// Ends as the program does, for the same audio stack's sake.
-int main(int argc, char *argv[])
-{
-    int failures = 0;
-    {
-        QCoreApplication app(argc, argv);
-        TestAudioBackend test;
-        failures = QTest::qExec(&test, argc, argv);
-    }
-    endProcess(failures);
-}
+QTEST_GUILESS_MAIN(TestAudioBackend)
 #include "tst_audiobackend.moc"

@@ -11,21 +11,25 @@
 #include "app/windowset.h"
 #include "reference/Unit5.h"
 #include "selftest/Unit3.h"
+#include "networkprobe.h"
 #include "soundserver.h"
 #include "testsupport.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <gst/gst.h>
+
 using TestSupport::cp1251;
 using TestSupport::makeFifo;
 using TestSupport::makeLinkLoop;
-using TestSupport::qtPlayer;
+using TestSupport::musicState;
 using TestSupport::writeFile;
 
 namespace {
@@ -46,6 +50,13 @@ enum class Fault {
     LongScore,
     TruncatedMp3,
     CorruptMp3,
+    Text,
+    Html,
+    Picture,
+    FirstBytesOfMp3,
+    HlsPlaylist,
+    DashManifest,
+    LinkOut,
 };
 
 constexpr qint64 LongLine = 100 * 1024 * 1024;
@@ -99,6 +110,10 @@ private:
     QTemporaryDir m_root;
     QString m_startDir;
     int m_case = 0;
+    // What a melody that names an address or a file would reach: a listener, and a FIFO outside
+    // the content folder that tells when something opens it.
+    TestSupport::NetworkProbe m_probe{false};
+    QString m_outsideFifo;
 
     // A content folder with a title page, the guide, a test of three questions and the start-up
     // melody, then the fault put in place of `file`.
@@ -116,10 +131,11 @@ private:
             return {};
 
         const QString target = file == QStringLiteral("htdoc") ? folder + QStringLiteral("/htdoc") : htdoc + file;
-        if (fault != Fault::None && fault != Fault::Missing && fault != Fault::TruncatedMp3 && fault != Fault::CorruptMp3)
+        const bool fromMp3 = fault == Fault::TruncatedMp3 || fault == Fault::CorruptMp3 || fault == Fault::FirstBytesOfMp3;
+        if (fault != Fault::None && fault != Fault::Missing && !fromMp3)
             QFile::remove(target);
         QByteArray mp3;
-        if (fault == Fault::TruncatedMp3 || fault == Fault::CorruptMp3) {
+        if (fromMp3) {
             QFile melody(target);
             if (!melody.open(QIODevice::ReadOnly))
                 return {};
@@ -198,6 +214,45 @@ private:
             made = writeFile(target, corrupt);
             break;
         }
+        case Fault::Text:
+            made = writeFile(target, QStringLiteral("Это не мелодия, а текст.\n").toUtf8());
+            break;
+        case Fault::Html:
+            made = writeFile(target, page(QStringLiteral("Мелодия")));
+            break;
+        case Fault::Picture: {
+            QImage picture(64, 64, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            made = picture.save(target, "PNG");
+            break;
+        }
+        case Fault::FirstBytesOfMp3: // less than the first frame
+            made = writeFile(target, mp3.left(300));
+            break;
+        case Fault::HlsPlaylist:
+            made = writeFile(target, QStringLiteral("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n"
+                                                    "#EXTINF:2.0,\nhttp://127.0.0.1:%1/x.ts\n#EXTINF:2.0,\nfile://%2\n#EXT-X-ENDLIST\n")
+                                         .arg(m_probe.tcpPort())
+                                         .arg(m_outsideFifo)
+                                         .toUtf8());
+            break;
+        case Fault::DashManifest:
+            made = writeFile(target, QStringLiteral("<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" "
+                                                    "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\" type=\"static\" "
+                                                    "mediaPresentationDuration=\"PT4S\" minBufferTime=\"PT1S\"><Period>"
+                                                    "<AdaptationSet mimeType=\"audio/mpeg\"><Representation id=\"a\" bandwidth=\"64000\">"
+                                                    "<BaseURL>http://127.0.0.1:%1/a.mp3</BaseURL></Representation></AdaptationSet>"
+                                                    "<AdaptationSet mimeType=\"audio/mpeg\"><Representation id=\"b\" bandwidth=\"64000\">"
+                                                    "<BaseURL>file://%2</BaseURL></Representation></AdaptationSet></Period></MPD>\n")
+                                         .arg(m_probe.tcpPort())
+                                         .arg(m_outsideFifo)
+                                         .toUtf8());
+            break;
+        case Fault::LinkOut: {
+            const QString outside = m_root.filePath(QStringLiteral("outside %1.mp3").arg(m_case));
+            made = QFile::copy(QStringLiteral(VELORIS_FIXTURES "/long.mp3"), outside) && QFile::link(outside, target);
+            break;
+        }
         }
         return made ? folder : QString();
     }
@@ -217,10 +272,32 @@ private:
     }
 
 private slots:
+    // Whether anything has opened the FIFO outside the content folder to read it.
+    bool outsideFifoOpened() const
+    {
+        const int fd = ::open(QFile::encodeName(m_outsideFifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false; // ENXIO: no reader
+        ::close(fd);
+        return true;
+    }
+
     void initTestCase()
     {
         QVERIFY(m_root.isValid());
         m_startDir = QDir::currentPath();
+        QVERIFY(m_probe.listening());
+        m_outsideFifo = m_root.filePath(QStringLiteral("outside.ts"));
+        QVERIFY(makeFifo(m_outsideFifo));
+        // The playlist and manifest rows mean something only where GStreamer could read them: the
+        // test command unpacks its "bad" plugins for this test (scripts/gst-bad-plugins.sh).
+        QVERIFY(gst_init_check(nullptr, nullptr, nullptr));
+        for (const char *demuxer : {"hlsdemux", "dashdemux"}) {
+            GstElementFactory *factory = gst_element_factory_find(demuxer);
+            QVERIFY2(factory, qPrintable(QStringLiteral("GStreamer has no %1 here: run the test through scripts/test.sh, "
+                                                        "which unpacks the plugins").arg(QLatin1String(demuxer))));
+            gst_object_unref(factory);
+        }
     }
 
     void badContent_givesItsMessage_andNothingElse_data()
@@ -275,6 +352,19 @@ private slots:
         row("melody: link loop", melody, Fault::LinkLoop, {QStringLiteral("Cannot open %1/htdoc/129.mp3: file not found.")},
             QStringLiteral("silence"));
         row("melody: truncated", melody, Fault::TruncatedMp3, {}, QStringLiteral("music"));
+        // Every file that holds no MPEG audio gets its box, with GStreamer's words for it; a
+        // playlist or a manifest reaches neither the network nor a file outside the folder.
+        const QString noFrames = QStringLiteral("Cannot play %1/htdoc/129.mp3: No valid frames found before end of stream.");
+        row("melody: text", melody, Fault::Text, {noFrames}, QStringLiteral("silence"));
+        row("melody: HTML", melody, Fault::Html, {noFrames}, QStringLiteral("silence"));
+        row("melody: picture", melody, Fault::Picture, {noFrames}, QStringLiteral("silence"));
+        row("melody: truncated to less than a frame", melody, Fault::FirstBytesOfMp3, {noFrames}, QStringLiteral("silence"));
+        row("melody: empty", melody, Fault::Empty, {QStringLiteral("Cannot play %1/htdoc/129.mp3: Could not get stream size.")},
+            QStringLiteral("silence"));
+        row("melody: HLS playlist", melody, Fault::HlsPlaylist, {noFrames}, QStringLiteral("silence"));
+        row("melody: DASH manifest", melody, Fault::DashManifest, {noFrames}, QStringLiteral("silence"));
+        row("melody: link out of the folder", melody, Fault::LinkOut,
+            {QStringLiteral("Cannot open %1/htdoc/129.mp3: the file lies outside the content folder.")}, QStringLiteral("silence"));
         // What the decoder can make of the start plays, and starts over at its end like any melody.
         row("melody: corrupt", melody, Fault::CorruptMp3, {}, QStringLiteral("music"));
         row("Cyrillic path with spaces: everything found", QStringLiteral("1"), Fault::None, {}, QStringLiteral("all"), true);
@@ -331,12 +421,19 @@ private slots:
             waitForPage(Form1->WebBrowser1, QStringLiteral("/htdoc/1"), !noPage);
         }
         if (shows == QStringLiteral("music") || shows == QStringLiteral("all")) {
-            QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Playing, 10000);
             QVERIFY(Form1->MediaPlayer1->isOpen());
         }
         if (shows == QStringLiteral("silence")) {
             QTRY_VERIFY_WITH_TIMEOUT(!Form1->MediaPlayer1->isOpen(), 10000);
-            QCOMPARE_NE(qtPlayer()->playbackState(), QMediaPlayer::PlayingState);
+            QCOMPARE_NE(musicState(), GstAudioBackend::State::Playing);
+        }
+        if (Fault(fault) == Fault::HlsPlaylist || Fault(fault) == Fault::DashManifest) {
+            // A span of time, not an event: a demuxer fetched its first segment about 4 s after
+            // the start; nothing may come of the file in twice that.
+            QTest::qWait(8000);
+            QCOMPARE(m_probe.heard(), QStringList());
+            QVERIFY(!outsideFifoOpened());
         }
         if (test || shows == QStringLiteral("all")) {
             TestSupport::activate(Form1);

@@ -10,14 +10,13 @@
 
 #include <QFile>
 #include <QImage>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QMetaEnum>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
 using TestSupport::Dismiss;
-using TestSupport::qtPlayer;
+using TestSupport::musicState;
 using TestSupport::StudentAnswers;
 using TestSupport::streamState;
 using Notice = MediaPlayer::Notice;
@@ -108,13 +107,18 @@ private slots:
         QVERIFY(Form1->MediaPlayer1->fileName().endsWith(QStringLiteral("/htdoc/129.mp3")));
         QCOMPARE(marks(), (QStringList{QStringLiteral("x"), QStringLiteral("-"), QStringLiteral("-"),
                                        QStringLiteral("-"), QStringLiteral("-")}));
-        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Playing, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 5000);
         // The 1.5 s track ends four times, and each time it starts over and plays to its end again.
         // The wait is generous: a loaded machine stretches the back end's restarts, not what is
         // checked.
-        QTRY_VERIFY_WITH_TIMEOUT(noticesSoFar().count(Notice::Successful) >= 4, 25000);
-        QTRY_VERIFY_WITH_TIMEOUT(qtPlayer()->playbackState() == QMediaPlayer::PlayingState && position() > 200, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(noticesSoFar().count(Notice::Successful) >= 4,
+                                  qPrintable(QStringLiteral("notices %1, at %2 ms, %3")
+                                                 .arg(noticeNames())
+                                                 .arg(position())
+                                                 .arg(QVariant::fromValue(musicState()).toString())),
+                                  25000);
+        QTRY_VERIFY_WITH_TIMEOUT(musicState() == GstAudioBackend::State::Playing && position() > 200, 10000);
         QVERIFY(position() < 1500);
     }
 
@@ -133,12 +137,12 @@ private slots:
         m_notices->clear();
         // Choosing the checked melody again starts it over.
         Form1->N19->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(qtPlayer()->playbackState() == QMediaPlayer::PlayingState, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(musicState() == GstAudioBackend::State::Playing, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(position() > 0 && position() < 1200, 3000);
-        // Whatever the back end still had to report of the former play comes before its next
-        // report of the new one.
-        QSignalSpy moved(qtPlayer(), &QMediaPlayer::positionChanged);
-        QVERIFY(moved.wait(5000));
+        // Whatever the back end still had to report of the former play comes before the new one
+        // has moved on for a while.
+        const qint64 early = position();
+        QTRY_VERIFY_WITH_TIMEOUT(position() > early + 300, 5000);
         QCOMPARE(noticeNames(), QStringLiteral("Aborted"));
         QVERIFY(Form1->MediaPlayer1->fileName().endsWith(QStringLiteral("/htdoc/133.mp3")));
     }
@@ -149,7 +153,7 @@ private slots:
         Form1->N14->trigger();
         QVERIFY(Form1->N14->isChecked());
         QVERIFY(!Form1->N15->menuAction()->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PausedState, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Paused, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("corked"), 5000);
         const qint64 halted = position();
         // A span of time, not an event: what is checked is that none of it is played.
@@ -160,23 +164,21 @@ private slots:
         QVERIFY(!Form1->N14->isChecked());
         QVERIFY(Form1->N15->menuAction()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 5000);
-        // Now and then the sound server's output stalls after a resume; the player then goes on
-        // where the melody was on a new output, some seconds later, and later again if that one
-        // stalls too.
         QTRY_VERIFY2_WITH_TIMEOUT(position() > halted + 200,
-                                  qPrintable(QStringLiteral("halted at %1 ms, now at %2 ms").arg(halted).arg(position())), 30000);
+                                  qPrintable(QStringLiteral("halted at %1 ms, now at %2 ms").arg(halted).arg(position())), 5000);
         QVERIFY(position() < halted + 2500); // went on, did not start over
     }
 
     void pausingWindows_stopAndResume_unlessMuted()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(position() > 300, 5000);
+        // Halted well before the 8 s melody's end, so that it cannot end and start over meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 300 && position() < 5000, 15000);
         Form1->StopMusic();
-        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PausedState, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Paused, 3000);
         const qint64 halted = position();
         Form1->ResumeMusicUnlessMuted();
-        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
-        QVERIFY(position() >= halted - 100);
+        QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Playing, 3000);
+        QVERIFY2(position() >= halted - 100, qPrintable(QStringLiteral("halted at %1 ms, now at %2 ms").arg(halted).arg(position())));
 
         // Muted, the music stays off through a pausing window and after it: no play was asked
         // for, and the sound server holds the stream.
@@ -185,11 +187,11 @@ private slots:
         Form1->ResumeMusicUnlessMuted();
         QVERIFY(!Form1->MediaPlayer1->isPlaying());
         QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("corked"), 5000);
-        QCOMPARE(qtPlayer()->playbackState(), QMediaPlayer::PausedState);
+        QCOMPARE(musicState(), GstAudioBackend::State::Paused);
         QVERIFY(Form1->N14->isChecked());
         QVERIFY(!Form1->N15->menuAction()->isEnabled());
         Form1->N14->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Playing, 3000);
     }
 
     void melodyThatIsNotAudio_givesItsError_andNoMusic_data()
@@ -213,7 +215,7 @@ private slots:
             QVERIFY(QFile::copy(QStringLiteral(VELORIS_FIXTURES "/") + fixture, melody));
         }
         Form1->N19->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Playing, 3000);
 
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -246,7 +248,7 @@ private slots:
     void missingMelody_givesItsError_andTheOtherCommandsStillWork()
     {
         Form1->N19->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Playing, 3000);
         StudentAnswers boxes(Dismiss::Enter);
         chooseFromTheMenu(Form1->N20); // 134.mp3 is missing
         QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
@@ -255,7 +257,7 @@ private slots:
         QCOMPARE(marks(), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
                                        QStringLiteral("-"), QStringLiteral("x")}));
         QVERIFY(!Form1->MediaPlayer1->isOpen());
-        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::StoppedState, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Stopped, 3000);
 
         // With no track open, switching off and on and the pausing steps report nothing.
         Form1->N14->trigger();
@@ -269,7 +271,7 @@ private slots:
 
         // Choosing a melody whose file is there brings the music back, and no box came before.
         chooseFromTheMenu(Form1->N17);
-        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Playing, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 10000);
         QCOMPARE(boxes.seen(), 1);
     }
@@ -288,7 +290,7 @@ private slots:
         QVERIFY(!Form1->MediaPlayer1->isOpen());
         QVERIFY(QDir::setCurrent(m_content.path()));
         chooseFromTheMenu(Form1->N17);
-        QTRY_COMPARE_WITH_TIMEOUT(qtPlayer()->playbackState(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Playing, 10000);
         QCOMPARE(boxes.seen(), 1);
     }
 

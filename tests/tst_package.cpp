@@ -354,9 +354,11 @@ private slots:
             names << dependency.trimmed().section(QLatin1Char(' '), 0, 0);
         // Found from the linked libraries, and what the program loads at run time besides.
         for (const char *name : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6webenginewidgets6",
-                                 "libqt6multimedia6", "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "gstreamer1.0-libav", "xdg-utils",
+                                 "libgstreamer1.0-0", "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "xdg-utils",
                                  "fonts-liberation2", "fonts-sil-andika", "fonts-crosextra-carlito"})
             QVERIFY2(names.contains(QLatin1String(name)), qPrintable(QStringLiteral("%1 missing from %2").arg(QLatin1String(name), depends.output)));
+        // The music plays on GStreamer itself; Qt's media library is not needed.
+        QVERIFY2(!names.contains(QStringLiteral("libqt6multimedia6")), qPrintable(depends.output));
 
         // apt finds every dependency and would install the package without removing anything.
         const Run simulated = run(QStringLiteral("apt-get"), {QStringLiteral("install"), QStringLiteral("--simulate"), deb}, 300000);

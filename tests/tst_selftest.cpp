@@ -13,7 +13,6 @@
 
 #include <QAccessible>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,9 +51,9 @@ enum class Route {
     CtrlR,
 };
 
-QMediaPlayer::PlaybackState music()
+GstAudioBackend::State music()
 {
-    return TestSupport::qtPlayer()->playbackState();
+    return TestSupport::musicState();
 }
 
 QList<QRadioButton *> answers()
@@ -187,7 +186,7 @@ private slots:
         WindowSet::create();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(music(), GstAudioBackend::State::Playing, 10000);
     }
 
     void init()
@@ -240,7 +239,7 @@ private slots:
         QVERIFY(!Form1->isVisible());
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Проверка знаний"));
         QCOMPARE(Form3->windowTitle(), QStringLiteral("Тест"));
-        QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PausedState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(music(), GstAudioBackend::State::Paused, 10000);
         QCOMPARE(captions(), (QStringList{QStringLiteral("5"), QStringLiteral("15"), QStringLiteral("10"), QStringLiteral("21")}));
         QCOMPARE(chosen(), 0);
         QCOMPARE(Form3->Button1->text(), QStringLiteral("Далее"));
@@ -284,7 +283,7 @@ private slots:
 
         pressButton();
         waitUntilClosed();
-        QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(music(), GstAudioBackend::State::Playing, 10000);
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Проверка знаний"));
 
         openTest();
@@ -334,7 +333,7 @@ private slots:
         // The close box does, through the window's close handler.
         QVERIFY(TestSupport::clickCloseBox(Form3));
         waitUntilClosed();
-        QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(music(), GstAudioBackend::State::Playing, 10000);
         QVERIFY(TestSupport::waitForFocus(Form1));
         openTest();
         waitForQuestion(Question1);
@@ -346,14 +345,14 @@ private slots:
     {
         TestSupport::activate(Form1);
         Form1->N14->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PausedState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(music(), GstAudioBackend::State::Paused, 10000);
         openTest();
         waitForQuestion(Question1);
         QVERIFY(TestSupport::clickCloseBox(Form3));
         waitUntilClosed();
         // Closing asked the player for nothing: it stands as it was, and so does the menu.
         QVERIFY(!Form1->MediaPlayer1->isPlaying());
-        QCOMPARE(music(), QMediaPlayer::PausedState);
+        QCOMPARE(music(), GstAudioBackend::State::Paused);
         QVERIFY(Form1->N14->isChecked());
         QVERIFY(!Form1->N15->menuAction()->isEnabled());
     }
@@ -370,7 +369,7 @@ private slots:
         QCOMPARE(boxes.seen(), 0);
         // The melody back for the tests that follow.
         Form1->N16->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(music(), GstAudioBackend::State::Playing, 10000);
     }
 
     void testFileProblem_isReportedOnce_andTheWindowCloses_data()
@@ -407,7 +406,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
         waitUntilClosed();
         QVERIFY(TestSupport::waitForFocus(Form1));
-        QTRY_COMPARE_WITH_TIMEOUT(music(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(music(), GstAudioBackend::State::Playing, 10000);
         QVERIFY(TestSupport::waitForInputHandled());
         QCOMPARE(boxes.said(),
                  QStringList{missing ? QStringLiteral("не найден файл теста")
