@@ -235,9 +235,7 @@ private slots:
             const int before = boxes.answered();
             QVERIFY(TestSupport::clickMenuItem(Form1->MainMenu1, {Form1->N13->menuAction(), Form1->N15->menuAction(), Form1->N17}));
             QTRY_VERIFY_WITH_TIMEOUT(Form1->N17->isChecked(), 10000);
-            // The player that takes MPEG audio only reports the file at once; the one before it
-            // played nothing and said nothing.
-            QEXPECT_FAIL("", "the audio back end still tries any format and shows no box for a web page", Continue);
+            // The player takes MPEG audio only, so it reports the web page as it opens it.
             QTRY_VERIFY_WITH_TIMEOUT(boxes.answered() > before, 15000);
             break;
         }
