@@ -40,6 +40,14 @@ inline QVariant evaluate(QWebEngineView *view, const QString &script)
 }
 
 // Text as the content's files hold it: in Windows-1251.
+// The test library ends the program, naming the case, when one case runs for longer than this:
+// a hang shows as a failure, not as a test run that never ends. A limit set from outside holds.
+inline void limitEachCase(qint64 ms)
+{
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(ms));
+}
+
 inline QByteArray cp1251(const QString &text)
 {
     QStringEncoder encoder("windows-1251");

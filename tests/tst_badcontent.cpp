@@ -100,10 +100,7 @@ class TestBadContent : public QObject
 public:
     TestBadContent()
     {
-        // The test library ends the program, naming the case, when one case runs for longer: a
-        // hang shows as a failure, not as a test run that never ends.
-        if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
-            qputenv("QTEST_FUNCTION_TIMEOUT", "120000");
+        TestSupport::limitEachCase(120000);
     }
 
 private:

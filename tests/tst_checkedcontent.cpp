@@ -112,8 +112,7 @@ class TestCheckedContent : public QObject
 public:
     TestCheckedContent()
     {
-        if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
-            qputenv("QTEST_FUNCTION_TIMEOUT", "120000");
+        TestSupport::limitEachCase(120000);
     }
 
 private:

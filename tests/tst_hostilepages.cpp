@@ -72,8 +72,7 @@ class TestHostilePages : public QObject
 public:
     TestHostilePages()
     {
-        if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
-            qputenv("QTEST_FUNCTION_TIMEOUT", "600000");
+        TestSupport::limitEachCase(600000);
     }
 
 private:

@@ -651,8 +651,7 @@ public:
     {
         // The soak bounds itself by its number of actions; a long one runs far longer than the
         // test library lets one test function run.
-        if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
-            qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(timeLimitMs(actions())) + 600000));
+        TestSupport::limitEachCase(qint64(timeLimitMs(actions())) + 600000);
     }
 
     static int actions()
