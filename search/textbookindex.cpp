@@ -63,7 +63,7 @@ struct TextbookIndex::Impl
     // A dictionary form's term and every page word that has that form, as written: a query takes
     // them and the passages mark them, whatever their stem. (Their stems would also bring pages
     // of another word with the same stem, as "работ" of both "работая" and "работа".)
-    std::unordered_map<std::string, std::set<std::string>> formWords;
+    std::unordered_map<std::string, std::vector<std::string>> formWords;
     std::vector<int> entryOfDocument; // by document id - 1
     // The page words that suggestions may offer, and their database once written (buildSpelling).
     std::unordered_map<std::string, Xapian::termcount> spellingWords;
@@ -377,7 +377,8 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
                     if (hasCyrillic(text)) {
                         for (const QString &form : d.forms.stems(text)) {
                             formTerms.push_back(DictionaryPrefix + form.toStdString());
-                            d.formWords[formTerms.back()].insert(word);
+                            // Each distinct word comes here once.
+                            d.formWords[formTerms.back()].push_back(word);
                         }
                     }
                     known = formTermsOf.emplace(word, std::move(formTerms)).first;
@@ -404,7 +405,8 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
     }
     // The queries' own words are looked up while the search is open (loadDictionary).
     d.forms.compact();
-    std::unordered_map<std::string, std::set<std::string>>(d.formWords.begin(), d.formWords.end()).swap(d.formWords);
+    // Copied, so that the blocks it grew among during the build can go back to the system.
+    decltype(d.formWords)(d.formWords.begin(), d.formWords.end()).swap(d.formWords);
     d.forms.unload();
     return index;
 }
