@@ -2,7 +2,9 @@
 // its size (time, memory), queries from Enter to the list drawn, beside the same question answered
 // by scanning every page's text with a regular expression of the word's forms; and the recall of
 // every form of a few words against lists of their forms. Prints figures; asserts nothing.
-//   bench_search SAMPLE_HTDOC [runs]
+//   bench_search SAMPLE_HTDOC [runs] [WORDS]
+// WORDS, a file of lines "name|form|form|...", measures only the recall and precision of those
+// forms on the folder given (a form of several words is asked as a phrase in double quotes).
 
 #include "search/pagetext.h"
 #include "search/searchpanel.h"
@@ -62,9 +64,22 @@ QList<TextbookIndex::Page> tenTimes(const QList<TextbookIndex::Page> &sample, co
 QRegularExpression formsPattern(const QStringList &forms)
 {
     QStringList alternatives;
-    // The forms are letters only (escaping would put a backslash before every Cyrillic one).
-    for (QString form : forms)
-        alternatives << form.replace(u'ё', u'е').replace(u'е', QStringLiteral("[её]"));
+    // Only the punctuation of a Latin term is escaped (escaping would put a backslash before every
+    // Cyrillic letter); the words of a phrase may stand apart by any space.
+    for (const QString &form : forms) {
+        QString alternative;
+        for (const QChar c : form) {
+            if (c == u'ё' || c == u'е')
+                alternative += QStringLiteral("[её]");
+            else if (c == u' ')
+                alternative += QStringLiteral("\\s+");
+            else if (c.unicode() < 128 && !c.isLetterOrNumber())
+                alternative += QLatin1Char('\\') + c;
+            else
+                alternative += c;
+        }
+        alternatives << alternative;
+    }
     return QRegularExpression(QStringLiteral("(?<!\\w)(?:%1)(?!\\w)").arg(alternatives.join(QLatin1Char('|'))),
                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
 }
@@ -74,6 +89,23 @@ struct Word
     QString lemma;
     QStringList forms;
 };
+
+// Lines "name|form|form|...".
+QList<Word> readWords(const QString &file)
+{
+    QList<Word> list;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return list;
+    for (const QString &line : QString::fromUtf8(in.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        QStringList parts = line.trimmed().split(u'|', Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        const QString name = parts.takeFirst();
+        list.append({name, parts});
+    }
+    return list;
+}
 
 // Every case form of each, singular and plural, as a grammar lists them.
 const QList<Word> &words()
@@ -123,6 +155,39 @@ QSet<int> scan(const QList<QPair<int, QString>> &texts, const QRegularExpression
             found.insert(entry);
     }
     return found;
+}
+
+// Recall and precision: every form as a query against the pages that hold any form of the word.
+void printRecall(const char *name, const TextbookIndex &index, const QList<QPair<int, QString>> &texts, const QList<Word> &list)
+{
+    for (const Word &word : list) {
+        const QSet<int> truth = scan(texts, formsPattern(word.forms));
+        int missed = 0;
+        int extra = 0;
+        int foundTotal = 0;
+        int worst = int(truth.size());
+        QStringList worstForms;
+        for (const QString &form : word.forms) {
+            const QString query = form.contains(u' ') ? QLatin1Char('"') + form + QLatin1Char('"') : form;
+            QSet<int> found;
+            for (const TextbookIndex::Hit &hit : index.search(query).hits)
+                found.insert(hit.entry);
+            missed += int((truth - found).size());
+            extra += int((found - truth).size());
+            foundTotal += int(found.size());
+            const int kept = int((truth & found).size());
+            if (kept < int(truth.size()))
+                worstForms << QStringLiteral("%1 %2").arg(form).arg(kept);
+            worst = std::min(worst, kept);
+        }
+        const double recall = truth.isEmpty() ? 1.0 : 1.0 - double(missed) / (truth.size() * word.forms.size());
+        const double precision = foundTotal == 0 ? 1.0 : 1.0 - double(extra) / foundTotal;
+        std::printf("recall %s «%s»: %lld pages hold a form; %lld forms as queries: recall %.3f (worst form finds %d), "
+                    "precision %.3f (pages found without a listed form %.1f per query)%s%s\n",
+                    name, qPrintable(word.lemma), qlonglong(truth.size()), qlonglong(word.forms.size()), recall, worst,
+                    precision, double(extra) / word.forms.size(), worstForms.isEmpty() ? "" : "; short: ",
+                    qPrintable(worstForms.join(QStringLiteral(", "))));
+    }
 }
 
 void measure(const char *name, const QList<TextbookIndex::Page> &pages, int runs)
@@ -197,26 +262,7 @@ void measure(const char *name, const QList<TextbookIndex::Page> &pages, int runs
         }
     }
 
-    // Recall: every form as a query against the pages that hold any form of the word.
-    for (const Word &word : words()) {
-        const QSet<int> truth = scan(texts, formsPattern(word.forms));
-        int missed = 0;
-        int extra = 0;
-        int worst = int(truth.size());
-        for (const QString &form : word.forms) {
-            QSet<int> found;
-            for (const TextbookIndex::Hit &hit : index->search(form).hits)
-                found.insert(hit.entry);
-            missed += int((truth - found).size());
-            extra += int((found - truth).size());
-            worst = std::min(worst, int((truth & found).size()));
-        }
-        const double recall = truth.isEmpty() ? 1.0 : 1.0 - double(missed) / (truth.size() * word.forms.size());
-        std::printf("recall %s «%s»: %lld pages hold a form; %lld forms as queries: recall %.3f (worst form finds %d), "
-                    "pages found without a listed form %.1f per query\n",
-                    name, qPrintable(word.lemma), qlonglong(truth.size()), qlonglong(word.forms.size()), recall, worst,
-                    double(extra) / word.forms.size());
-    }
+    printRecall(name, *index, texts, words());
 }
 
 } // namespace
@@ -233,6 +279,17 @@ int main(int argc, char **argv)
     // The pages as the program finds them, from the folder that holds the content.
     QDir::setCurrent(QFileInfo(htdoc).absolutePath());
     const QList<TextbookIndex::Page> sample = TextbookIndex::tableOfContentsPages();
+    if (argc > 3) {
+        const std::unique_ptr<TextbookIndex> index = TextbookIndex::build(sample);
+        index->loadDictionary();
+        QList<QPair<int, QString>> texts;
+        for (const TextbookIndex::Page &page : sample) {
+            if (const auto text = PageText::read(page.path))
+                texts.append({page.entry, *text});
+        }
+        printRecall("folder", *index, texts, readWords(QString::fromLocal8Bit(argv[3])));
+        return 0;
+    }
     // Each in a process of its own, so that the memory each keeps is measured from the same start.
     const QByteArray part = qgetenv("BENCH_SEARCH_PART");
     if (part != "ten")

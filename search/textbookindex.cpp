@@ -60,9 +60,10 @@ struct TextbookIndex::Impl
     Xapian::Stem stemmer{"russian"};
     // Queries look up their words' dictionary forms as the build did. Loaded by the build.
     mutable WordForms forms{WordForms::Deferred};
-    // A dictionary form's term and the stemmed terms of every page word that has that form, so
-    // that a query and the passages mark each such word, whatever its stem.
-    std::unordered_map<std::string, std::set<std::string>> formStems;
+    // A dictionary form's term and every page word that has that form, as written: a query takes
+    // them and the passages mark them, whatever their stem. (Their stems would also bring pages
+    // of another word with the same stem, as "работ" of both "работая" and "работа".)
+    std::unordered_map<std::string, std::vector<std::string>> formWords;
     std::vector<int> entryOfDocument; // by document id - 1
     // The page words that suggestions may offer, and their database once written (buildSpelling).
     std::unordered_map<std::string, Xapian::termcount> spellingWords;
@@ -81,39 +82,93 @@ struct TextbookIndex::Impl
         return parser;
     }
 
-    // Each stemmed word of the query also stands for the pages that have its dictionary forms.
+    // The page words that a typed word stands for: itself, the words of its dictionary forms, and
+    // the words the stemmer gives its stem unless the dictionary makes them forms of another word
+    // ("работая" and "работа" share the stem "работ"). Then the dictionary forms' own terms.
+    std::set<std::string> pageWordsFor(const std::string &word, bool withFormTerms) const
+    {
+        static const QStringList none;
+        std::set<std::string> terms{word};
+        const QStringList &own = hasCyrillic(QString::fromStdString(word)) ? forms.stems(QString::fromStdString(word)) : none;
+        for (const QString &form : own) {
+            const std::string formTerm = DictionaryPrefix + form.toStdString();
+            if (withFormTerms)
+                terms.insert(formTerm);
+            const auto pageWords = formWords.find(formTerm);
+            if (pageWords != formWords.end())
+                terms.insert(pageWords->second.begin(), pageWords->second.end());
+        }
+        const std::string stem = stemmer(word);
+        if (stem.empty())
+            return terms;
+        // The stemmer only cuts endings: every word of that stem begins with it.
+        for (auto term = db.allterms_begin(stem); term != db.allterms_end(stem); ++term) {
+            const std::string pageWord = *term;
+            if (terms.count(pageWord) || stemmer(pageWord) != stem)
+                continue;
+            const QString text = QString::fromStdString(pageWord);
+            const QStringList &theirs = hasCyrillic(text) ? forms.stems(text) : none;
+            // A word the dictionary knows only as itself may be a form it lists apart ("людей").
+            const bool another = !own.isEmpty() && !theirs.isEmpty() && theirs != QStringList{text}
+                && std::none_of(theirs.begin(), theirs.end(), [&own](const QString &form) { return own.contains(form); });
+            if (!another)
+                terms.insert(pageWord);
+        }
+        return terms;
+    }
+
+    // The typed words of a leaf of the parsed query.
+    std::vector<std::string> typedWords(const std::string &term, const Xapian::QueryParser &parser) const
+    {
+        std::vector<std::string> words;
+        if (!term.empty() && term[0] == StemPrefix)
+            words.assign(parser.unstem_begin(term), parser.unstem_end(term));
+        else
+            words.push_back(term);
+        return words;
+    }
+
+    Xapian::doccount pagesWithAny(const std::set<std::string> &terms) const
+    {
+        Xapian::doccount pages = 0;
+        for (const std::string &each : terms)
+            pages += db.get_termfreq(each);
+        return pages;
+    }
+
+    // Each word of the query stands for the page words of all its forms, a phrase's words too.
     // Words that no page has in any form are noted in `missing`.
     Xapian::Query withForms(const Xapian::Query &query, const Xapian::QueryParser &parser,
                             std::vector<std::string> *missing) const
     {
         switch (query.get_type()) {
         case Xapian::Query::LEAF_TERM: {
-            const std::string term = *query.get_terms_begin();
-            std::set<std::string> terms{term};
-            std::vector<std::string> words;
-            if (!term.empty() && term[0] == StemPrefix) {
-                for (auto word = parser.unstem_begin(term); word != parser.unstem_end(term); ++word)
-                    words.push_back(*word);
-            } else {
-                words.push_back(term);
-            }
-            for (const std::string &word : words) {
-                for (const QString &form : forms.stems(QString::fromStdString(word))) {
-                    const std::string formTerm = DictionaryPrefix + form.toStdString();
-                    terms.insert(formTerm);
-                    const auto stems = formStems.find(formTerm);
-                    if (stems != formStems.end())
-                        terms.insert(stems->second.begin(), stems->second.end());
-                }
-            }
-            Xapian::doccount pages = 0;
-            for (const std::string &each : terms)
-                pages += db.get_termfreq(each);
-            if (pages == 0 && missing)
+            const std::vector<std::string> words = typedWords(*query.get_terms_begin(), parser);
+            std::set<std::string> terms;
+            for (const std::string &word : words)
+                terms.merge(pageWordsFor(word, true));
+            if (pagesWithAny(terms) == 0 && missing)
                 missing->insert(missing->end(), words.begin(), words.end());
-            if (terms.size() == 1)
-                return query;
             return Xapian::Query(Xapian::Query::OP_SYNONYM, terms.begin(), terms.end());
+        }
+        case Xapian::Query::OP_PHRASE:
+        case Xapian::Query::OP_NEAR: {
+            // The dictionary's terms carry no positions: a phrase takes the page words only.
+            std::vector<Xapian::Query> parts;
+            for (size_t i = 0; i < query.get_num_subqueries(); ++i) {
+                const Xapian::Query part = query.get_subquery(i);
+                std::set<std::string> terms;
+                for (auto term = part.get_terms_begin(); term != part.get_terms_end(); ++term) {
+                    for (const std::string &word : typedWords(*term, parser)) {
+                        std::set<std::string> forWord = pageWordsFor(word, false);
+                        if (pagesWithAny(forWord) == 0 && missing)
+                            missing->push_back(word);
+                        terms.merge(forWord);
+                    }
+                }
+                parts.emplace_back(Xapian::Query::OP_OR, terms.begin(), terms.end());
+            }
+            return Xapian::Query(query.get_type(), parts.begin(), parts.end(), Xapian::termcount(parts.size()));
         }
         case Xapian::Query::OP_AND:
         case Xapian::Query::OP_OR:
@@ -129,13 +184,7 @@ struct TextbookIndex::Impl
             return Xapian::Query(query.get_type(), parts.begin(), parts.end());
         }
         default:
-            // A phrase matches its words as written; nothing else comes from the parser here.
-            if (missing) {
-                for (auto term = query.get_terms_begin(); term != query.get_terms_end(); ++term) {
-                    if (db.get_termfreq(*term) == 0)
-                        missing->push_back(*term);
-                }
-            }
+            // Nothing else comes from the parser here.
             return query;
         }
     }
@@ -326,10 +375,10 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
                     std::vector<std::string> formTerms;
                     const QString text = QString::fromStdString(word);
                     if (hasCyrillic(text)) {
-                        const std::string stem = StemPrefix + d.stemmer(word);
                         for (const QString &form : d.forms.stems(text)) {
                             formTerms.push_back(DictionaryPrefix + form.toStdString());
-                            d.formStems[formTerms.back()].insert(stem);
+                            // Each distinct word comes here once.
+                            d.formWords[formTerms.back()].push_back(word);
                         }
                     }
                     known = formTermsOf.emplace(word, std::move(formTerms)).first;
@@ -356,7 +405,8 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
     }
     // The queries' own words are looked up while the search is open (loadDictionary).
     d.forms.compact();
-    std::unordered_map<std::string, std::set<std::string>>(d.formStems.begin(), d.formStems.end()).swap(d.formStems);
+    // Copied, so that the blocks it grew among during the build can go back to the system.
+    decltype(d.formWords)(d.formWords.begin(), d.formWords.end()).swap(d.formWords);
     d.forms.unload();
     return index;
 }
@@ -414,7 +464,7 @@ TextbookIndex::Answer TextbookIndex::search(const QString &query, int passages) 
     try {
         Xapian::QueryParser allWords = d->parser(Xapian::Query::OP_AND);
         std::vector<std::string> missing;
-        const Xapian::Query all = d->withForms(allWords.parse_query(text, Xapian::QueryParser::FLAG_PHRASE), allWords, &missing);
+        const Xapian::Query all = d->withForms(allWords.parse_query(folded(query).toStdString(), Xapian::QueryParser::FLAG_PHRASE), allWords, &missing);
         const Xapian::Query any = d->anyWord(query);
         if (all.empty())
             return answer;
@@ -475,7 +525,7 @@ QStringList TextbookIndex::matchedWords(int entry, const QString &query) const
         for (auto term = page.termlist_begin(); term != page.termlist_end(); ++term) {
             if (isPrefixed(*term))
                 continue;
-            if (wanted.count(*term) || wanted.count(StemPrefix + d->stemmer(*term)))
+            if (wanted.count(*term))
                 words.append(QString::fromStdString(*term));
         }
     } catch (const Xapian::Error &error) {

@@ -44,6 +44,8 @@ enum Entry {
     Phrase = 8,
     Scattered = 9,
     SameFile = 10,  // a link to the page of Treaty
+    Working = 11,   // a verb whose forms have two stems, one of them a noun's
+    Work = 12,      // that noun
 };
 
 } // namespace
@@ -92,9 +94,11 @@ private slots:
         write(Phrase, utf8Page(QStringLiteral("<p>Защита права человека на жизнь.</p>")));
         write(Scattered, utf8Page(QStringLiteral("<p>Права народа и свобода человека.</p>")));
         QVERIFY(QFile::link(path(Treaty), path(SameFile)));
+        write(Working, utf8Page(QStringLiteral("<p>Комиссия работает без перерыва, работая и в праздники.</p>")));
+        write(Work, utf8Page(QStringLiteral("<p>Работа комиссии окончена.</p>")));
 
         QList<TextbookIndex::Page> pages;
-        for (int entry = Treaty; entry <= SameFile; ++entry)
+        for (int entry = Treaty; entry <= Work; ++entry)
             pages.append({entry, path(entry)});
         m_index = TextbookIndex::build(pages);
         QVERIFY(m_index);
@@ -115,7 +119,7 @@ private slots:
     void onlyPlainFilesThatArePages_areSearched_eachFileOnce()
     {
         // Missing, binary, the directory and the second name of one file are not among them.
-        QCOMPARE(m_index->pageCount(), 7);
+        QCOMPARE(m_index->pageCount(), 9);
     }
 
     void query_findsThePagesWithTheWordInAnyForm_data()
@@ -137,6 +141,11 @@ private slots:
         QTest::newRow("Latin term") << QStringLiteral("jus cogens") << QList<int>{Treaty};
         QTest::newRow("Latin, capitals") << QStringLiteral("Persona Non Grata") << QList<int>{Consular};
         QTest::newRow("phrase") << QStringLiteral("\"права человека\"") << QList<int>{Phrase};
+        QTest::newRow("phrase, other forms") << QStringLiteral("\"защиты прав\"") << QList<int>{Phrase};
+        QTest::newRow("phrase, other forms, apart") << QStringLiteral("\"прав человеку\"") << QList<int>{Phrase};
+        QTest::newRow("verb, not the noun of its stem") << QStringLiteral("работает") << QList<int>{Working};
+        QTest::newRow("verb's other stem") << QStringLiteral("работали") << QList<int>{Working};
+        QTest::newRow("noun, not the verb") << QStringLiteral("работой") << QList<int>{Work};
         QTest::newRow("visible text beside scripts") << QStringLiteral("суверенитета") << QList<int>{Scripted};
         QTest::newRow("script") << QStringLiteral("секретноеслово") << QList<int>{};
         QTest::newRow("style") << QStringLiteral("невидимка") << QList<int>{};
@@ -198,6 +207,7 @@ private slots:
         QTest::newRow("by the stemmer") << QStringLiteral("договорами") << int(Treaty) << QStringLiteral("<b>Договор</b>");
         QTest::newRow("cp1251 page") << QStringLiteral("консульский") << int(Consular) << QStringLiteral("<b>Консульские</b>");
         QTest::newRow("phrase") << QStringLiteral("\"jus cogens\"") << int(Treaty) << QStringLiteral("<b>jus cogens</b>");
+        QTest::newRow("phrase, other forms") << QStringLiteral("\"защиты прав\"") << int(Phrase) << QStringLiteral("<b>Защита</b> <b>права</b>");
     }
 
     void passage_marksTheMatchedForms()
