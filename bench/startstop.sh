@@ -20,6 +20,24 @@ for _ in 1 2; do
 done
 trap 'kill "${busy[@]}" 2>/dev/null' EXIT
 
+# BENCH_TRACE=folder keeps, for each run with anything to say, what the loop did and saw, the
+# program's X events (qt.qpa.events) and the window manager's focus log, all timed to the ms.
+trace=${BENCH_TRACE:-}
+stamp() { while IFS= read -r line; do echo "$(date +%T.%3N) $line"; done; }
+say() { [ -z "$trace" ] || echo "$(date +%T.%3N) loop: $*" >>"$trace/current.txt"; }
+if [ -n "$trace" ]; then
+  mkdir -p "$trace"
+  : >"$trace/current.txt"
+  # The window manager is started again with its focus log on; --replace ends the session's own.
+  openbox --replace --sm-disable --debug-focus 2>&1 | stamp | sed -u 's/^/openbox: /' >>"$trace/current.txt" &
+  busy+=($!)
+  xev -root -event property -event substructure 2>&1 | stamp | sed -u 's/^/root: /' >>"$trace/current.txt" &
+  busy+=($!)
+  export QT_LOGGING_RULES="qt.qpa.events=true;qt.qpa.input*=true;qt.qpa.xkeyboard=false"
+  export QT_MESSAGE_PATTERN="%{time hh:mm:ss.zzz} program: %{category} %{message}"
+  sleep 1
+fi
+
 # Waits until the command succeeds, for at most `seconds`.
 within() {
   local seconds=$1
@@ -34,21 +52,42 @@ melody_plays() {
   pactl list sink-inputs 2>/dev/null | awk -v pid="application.process.id = \"$1\"" '
     /^Sink Input #/ { corked = "" } /Corked: yes/ { corked = 1 } index($0, pid) && !corked { found = 1 } END { exit !found }'
 }
+# xdotool's search walks the whole window tree and gives up on an X error, printing nothing, when a
+# window goes in the middle of its walk; the program makes and drops small windows of its own as it
+# starts (the web engine's), so a search that ended on an X error is made again.
 main_window() {
-  xdotool search --all --onlyvisible --pid "$1" --name 'Велорис' 2>/dev/null | head -1
+  local found errors
+  errors=$(mktemp)
+  for _ in $(seq 20); do
+    found=$(xdotool search --all --onlyvisible --pid "$1" --name 'Велорис' 2>"$errors" | head -1)
+    grep -q 'X Error' "$errors" || break
+    say "the search ended on an X error: $(tr '\n' ' ' <"$errors")"
+    echo >>"$xerrors"
+  done
+  rm -f "$errors"
+  echo "$found"
 }
 has_main_window() {
   [ -n "$(main_window "$1")" ]
+}
+# Whether the window found is still on the screen, asked of that window alone.
+shown() {
+  [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+window_state() {
+  echo "$(xwininfo -id "$1" 2>&1 | grep -E 'Map State|error') $(xprop -id "$1" WM_STATE _NET_WM_STATE 2>&1 | tr '\n' ' ') active $(xdotool getactivewindow 2>&1)"
 }
 is_active() {
   [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
 }
 
+xerrors=$(mktemp)
 cd "$build"
-clean=0 aborted=0 hung=0 failed=0 nomelody=0 ignored=0
+clean=0 aborted=0 hung=0 failed=0 nomelody=0 ignored=0 decisive=0
 times=()
 for run in $(seq "$count"); do
   log=$(mktemp)
+  [ -z "$trace" ] || : >"$trace/current.txt"
   taskset -c "$cores" ./veloris >"$log" 2>&1 &
   pid=$!
   started=$(date +%s%N)
@@ -60,18 +99,25 @@ for run in $(seq "$count"); do
     nomelody=$((nomelody + 1))
   fi
   # Alt+F4 goes to the window manager, which closes the active window: it is sent once the main
-  # window has the focus, and once more (counted) if the window manager did not take it.
+  # window has the focus (after BENCH_SETTLE_MS, default none), and once more (counted) if the
+  # window is still on the screen 10 s later. A run that has no window to send it to says so.
+  before=$(wc -l <"$xerrors")
   window=$(main_window "$pid")
-  if [ -n "$window" ]; then
-    # A key within a moment of the window's first showing is now and then not taken by the window
-    # manager (the program idles on with its window open); BENCH_SETTLE_MS=0 sends it at once.
-    sleep "$(awk -v ms="${BENCH_SETTLE_MS:-500}" 'BEGIN { print ms / 1000 }')"
+  [ "$(wc -l <"$xerrors")" -eq "$before" ] || decisive=$((decisive + 1))
+  if [ -z "$window" ]; then
+    [ -n "$note" ] || note="the main window went before Alt+F4"
+  else
+    sleep "$(awk -v ms="${BENCH_SETTLE_MS:-0}" 'BEGIN { print ms / 1000 }')"
+    say "activating $window"
     xdotool windowactivate "$window" 2>/dev/null
     within 10 is_active "$window" || note="$note; the main window never had the focus"
+    say "sending Alt+F4 (active: $(xdotool getactivewindow 2>&1))"
     xdotool key --clearmodifiers alt+F4
+    say "sent Alt+F4"
     if within 10 bash -c "! kill -0 $pid 2>/dev/null"; then
       :
-    elif has_main_window "$pid"; then
+    elif shown "$window"; then
+      say "10 s after the key: $(window_state "$window")"
       ignored=$((ignored + 1))
       note="$note; Alt+F4 not taken, sent again"
       xdotool windowactivate "$window" 2>/dev/null
@@ -82,8 +128,9 @@ for run in $(seq "$count"); do
   if ! within 30 bash -c "! kill -0 $pid 2>/dev/null"; then
     stuck=true
     hung=$((hung + 1))
+    say "40 s after the key: $(window_state "$window")"
     # Whether the window was still there (Alt+F4 lost) or the process hung on its way out, and where.
-    if has_main_window "$pid"; then note="$note; main window still open 30 s after Alt+F4"; else note="$note; hung on its way out"; fi
+    if shown "$window"; then note="$note; main window still open 30 s after Alt+F4"; else note="$note; hung on its way out"; fi
     if [ -n "${BENCH_STACKS:-}" ]; then
       mkdir -p "$BENCH_STACKS"
       for w in $(xdotool search --pid "$pid" 2>/dev/null); do
@@ -111,10 +158,16 @@ for run in $(seq "$count"); do
   if [ "$code" -ne 0 ] || [ -n "$note" ]; then
     echo "run $run: exit code $code${note:+ ($note)}; $(tail -c 300 "$log" | tr '\n' ' ')"
   fi
+  if [ -n "$trace" ] && [ -n "$note" ]; then
+    cp "$trace/current.txt" "$trace/run-$run.txt"
+    cp "$log" "$trace/run-$run-program.txt"
+  fi
   rm -f "$log"
 done
 sorted=$(printf '%s\n' "${times[@]}" | sort -n)
 median=$(echo "$sorted" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
 longest=$(echo "$sorted" | tail -1)
 echo "startstop: $count runs on cores $cores beside two busy loops: $clean clean (exit code 0), $aborted aborted," \
-  "$hung hung, $failed other exit codes, $nomelody without the start-up melody, $ignored Alt+F4 sent twice; start to end median $median ms, longest $longest ms"
+  "$hung hung, $failed other exit codes, $nomelody without the start-up melody, $ignored Alt+F4 sent twice; start to end median $median ms, longest $longest ms;" \
+  "$(wc -l <"$xerrors") window searches ended on an X error and were made again, $decisive of them the one before Alt+F4"
+rm -f "$xerrors"
