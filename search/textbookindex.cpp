@@ -236,8 +236,16 @@ QList<TextbookIndex::Page> TextbookIndex::tableOfContentsPages()
 {
     QList<Page> pages;
     for (int entry = 0; entry < TableOfContents::EntryCount; ++entry) {
-        if (const auto number = PageNumberForIndex(entry))
-            pages.append({entry, ContentPath(ContentFiles::page(*number))});
+        const auto number = PageNumberForIndex(entry);
+        if (!number)
+            continue;
+        const QString path = ContentPath(ContentFiles::page(*number));
+        // The view shows no page that a link takes out of the folder, so its text is nobody's to find.
+        if (QFileInfo::exists(path) && !IsInsideContentFolder(path)) {
+            qCInfo(searchLog, "%s: outside the content folder, not searched", qPrintable(path));
+            continue;
+        }
+        pages.append({entry, path});
     }
     return pages;
 }

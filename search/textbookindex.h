@@ -20,7 +20,8 @@ public:
         QString path;
     };
 
-    // The pages the table of contents opens, once each, at their paths under the current directory.
+    // The pages the table of contents opens, once each, at their paths under the current directory;
+    // a page that a link takes out of the content folder is not among them.
     static QList<Page> tableOfContentsPages();
 
     // Reads and indexes the pages; a page that is missing or no page is left out. Stops early,

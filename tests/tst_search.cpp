@@ -122,6 +122,35 @@ private slots:
         QCOMPARE(m_index->pageCount(), 9);
     }
 
+    void aPageLinkedOutOfTheFolder_isNotSearched()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("htdoc")));
+        const QString outside = root.filePath(QStringLiteral("secret.html"));
+        QFile secret(outside);
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write(utf8Page(QStringLiteral("<p>Тайнопись студента.</p>")));
+        secret.close();
+        QVERIFY(QFile::link(outside, root.filePath(QStringLiteral("htdoc/1"))));
+        QFile second(root.filePath(QStringLiteral("htdoc/2")));
+        QVERIFY(second.open(QIODevice::WriteOnly));
+        second.write(utf8Page(QStringLiteral("<p>Тайнопись на странице пособия.</p>")));
+        second.close();
+        const QString before = QDir::currentPath();
+        const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+        QVERIFY(QDir::setCurrent(root.path()));
+
+        const QList<TextbookIndex::Page> pages = TextbookIndex::tableOfContentsPages();
+        QVERIFY(std::none_of(pages.cbegin(), pages.cend(), [](const TextbookIndex::Page &page) { return page.entry == 0; }));
+        const std::unique_ptr<TextbookIndex> index = TextbookIndex::build(pages);
+        QVERIFY(index);
+        QList<int> found;
+        for (const TextbookIndex::Hit &hit : index->search(QStringLiteral("тайнопись")).hits)
+            found << hit.entry;
+        QCOMPARE(found, QList<int>{1});
+    }
+
     void query_findsThePagesWithTheWordInAnyForm_data()
     {
         QTest::addColumn<QString>("query");
