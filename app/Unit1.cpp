@@ -31,6 +31,8 @@
 
 #include <xcb/xcb.h>
 
+namespace Veloris {
+
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -486,3 +488,5 @@ void TForm1::ResumeMusicUnlessMuted()
     if (!N14->isChecked())
         MediaPlayer1->play();
 }
+
+} // namespace Veloris

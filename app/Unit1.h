@@ -3,13 +3,16 @@
 #include "common/mainwindow.h"
 #include "music/mediaplayer.h"
 
-class Picture;
 class QAction;
 class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTimer;
 class QWebEngineView;
+
+namespace Veloris {
+
+class Picture;
 class TocTree;
 
 // The main window: the splash screen that fades in, then the table of contents beside the page it
@@ -101,3 +104,5 @@ private:
 };
 
 extern TForm1 *Form1;
+
+} // namespace Veloris

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace Veloris {
+
 void Application::prepare(int &argc, char **&argv)
 {
     // With no locale at all, the X libraries take the window titles for 7-bit text and the legacy
@@ -56,3 +58,5 @@ bool Application::notify(QObject *receiver, QEvent *event)
     ErrorReport::run([&] { handled = QApplication::notify(receiver, event); });
     return handled;
 }
+
+} // namespace Veloris

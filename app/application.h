@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+namespace Veloris {
+
 // The application object. Handlers report their own errors (ErrorReport::handler); an error that
 // still reaches the event dispatch is reported here rather than ending the program.
 class Application final : public QApplication
@@ -18,3 +20,5 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+} // namespace Veloris

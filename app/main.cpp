@@ -4,6 +4,7 @@
 
 int main(int argc, char *argv[])
 {
+    using namespace Veloris;
     Application::prepare(argc, argv);
     int exitCode = 0;
     {

@@ -12,6 +12,8 @@
 
 #include <malloc.h>
 
+namespace Veloris {
+
 namespace {
 
 template<typename Form>
@@ -53,3 +55,5 @@ void WindowSet::destroy()
     destroyForm(Form5);
     destroyForm(Form6);
 }
+
+} // namespace Veloris

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace Veloris {
+
 // The program's six windows, each created once and reached through its global reference
 // (Form1 … Form6).
 namespace WindowSet {
@@ -12,3 +14,5 @@ void create();
 void destroy();
 
 } // namespace WindowSet
+
+} // namespace Veloris

@@ -33,6 +33,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace Veloris;
+
 using BenchLoop::median;
 using BenchLoop::pause;
 using BenchLoop::waitForLoad;

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace Veloris;
+
 namespace {
 
 constexpr qint64 PageSize = qint64(1) << 30;

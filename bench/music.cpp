@@ -26,6 +26,8 @@
 #include <functional>
 #include <thread>
 
+using namespace Veloris;
+
 namespace {
 
 using Backend = GstAudioBackend;

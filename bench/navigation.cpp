@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace Veloris;
+
 using BenchLoop::median;
 using BenchLoop::pause;
 

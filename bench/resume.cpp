@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace Veloris;
+
 namespace {
 
 bool waitFor(const std::function<bool()> &done, int ms)

@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <thread>
 
+using namespace Veloris;
+
 namespace {
 
 double median(QList<double> values)

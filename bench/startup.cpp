@@ -16,6 +16,8 @@
 
 #include <cstdio>
 
+using namespace Veloris;
+
 int main(int argc, char *argv[])
 {
     // As main() does, with one connection more.

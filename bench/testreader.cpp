@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdio>
 
+using namespace Veloris;
+
 namespace {
 
 class Answers final : public QuestionView

@@ -1,5 +1,7 @@
 #include "checker/checks.h"
 
+namespace Veloris {
+
 namespace {
 
 using Severity = Finding::Severity;
@@ -70,3 +72,5 @@ const Checks::Check *Checks::find(const QString &code)
     }
     return nullptr;
 }
+
+} // namespace Veloris

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace Veloris {
+
 // The kinds of finding, each with a code that stays the same from version to version, so that a
 // pipeline may filter on it and a code-scanning tool may tell one rule from another.
 namespace Checks {
@@ -21,3 +23,5 @@ const QList<Check> &all();
 const Check *find(const QString &code);
 
 } // namespace Checks
+
+} // namespace Veloris

@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+namespace Veloris {
+
 namespace {
 
 using Severity = Finding::Severity;
@@ -82,3 +84,5 @@ Findings ContentChecker::run()
     }
     return findings;
 }
+
+} // namespace Veloris

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace Veloris {
+
 // Everything in a content folder that a student would stumble on, found with the program's own
 // rules: the pages of the table of contents and the user guide with their links, the test file,
 // the melodies and the slide shows, then the files nothing reaches and the very large ones.
@@ -28,3 +30,5 @@ private:
     QString m_folder;
     Options m_options;
 };
+
+} // namespace Veloris

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+namespace Veloris {
+
 ContentFolder::ContentFolder(const QString &path)
     : m_path(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
     , m_canonical(QFileInfo(m_path).canonicalFilePath())
@@ -52,3 +54,5 @@ QString ContentFolder::unreadableByMode(const QFileInfo &file)
         bits += mode.testFlag(flags[i]) ? QLatin1Char("rwx"[i % 3]) : QLatin1Char('-');
     return QStringLiteral("права %1, владелец %2").arg(bits, file.owner().isEmpty() ? QString::number(file.ownerId()) : file.owner());
 }
+
+} // namespace Veloris

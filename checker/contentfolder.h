@@ -5,6 +5,8 @@
 
 class QFileInfo;
 
+namespace Veloris {
+
 // The content folder being checked, and which of its files the program reaches.
 class ContentFolder final
 {
@@ -30,3 +32,5 @@ private:
     QString m_canonical;
     QSet<QString> m_reached; // canonical paths
 };
+
+} // namespace Veloris

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace Veloris {
+
 // One thing the checker found in a content folder, at a file of it and, where it has one, a line
 // and a column; or, with no file, a remark about the checking machine itself.
 struct Finding
@@ -21,3 +23,5 @@ struct Finding
 };
 
 using Findings = QList<Finding>;
+
+} // namespace Veloris

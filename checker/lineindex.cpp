@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace Veloris {
+
 LineIndex::LineIndex(QStringView text)
 {
     m_starts.append(0);
@@ -18,3 +20,5 @@ LineIndex::Position LineIndex::at(qsizetype offset) const
     const auto line = next - m_starts.begin();
     return {int(line), int(offset - m_starts.at(line - 1)) + 1};
 }
+
+} // namespace Veloris

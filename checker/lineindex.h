@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStringView>
 
+namespace Veloris {
+
 // Lines and columns of a text as an editor numbers them: a line ends at LF, at CR LF, or at a CR
 // alone (pages saved on old Macintosh systems), and both count from 1.
 class LineIndex final
@@ -20,3 +22,5 @@ public:
 private:
     QList<qsizetype> m_starts; // offset of each line's first character
 };
+
+} // namespace Veloris

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+namespace Veloris {
 namespace {
 
 const QString Usage = QStringLiteral("veloris-check [ПАРАМЕТРЫ] [ПАПКА]");
@@ -86,9 +87,11 @@ int refuse(QTextStream &err, const QString &why)
 }
 
 } // namespace
+} // namespace Veloris
 
 int main(int argc, char *argv[])
 {
+    using namespace Veloris;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(VELORIS_VERSION));
     QTextStream out(stdout);

@@ -16,6 +16,8 @@
 #include <future>
 #include <map>
 
+namespace Veloris {
+
 namespace {
 
 using Severity = Finding::Severity;
@@ -182,3 +184,5 @@ void MelodyCheck::run(bool decode)
         add(name, Severity::Information, QStringLiteral("Мелодия длится %1.").arg(minutes(result.lengthMs)), "melody-length");
     }
 }
+
+} // namespace Veloris

@@ -2,6 +2,8 @@
 
 #include "checker/finding.h"
 
+namespace Veloris {
+
 class ContentFolder;
 
 // The five melodies: each present and a plain file a student may read, as the player demands
@@ -24,3 +26,5 @@ private:
     ContentFolder &m_folder;
     Findings &m_findings;
 };
+
+} // namespace Veloris

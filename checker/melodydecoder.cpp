@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 
+namespace Veloris {
+
 namespace {
 
 // The player takes MPEG audio only, behind an ID3 or APE tag or none.
@@ -128,3 +130,5 @@ MelodyDecoder::Result MelodyDecoder::decode(const QString &path)
     result.lengthMs = qint64(end.load() / GST_MSECOND);
     return result;
 }
+
+} // namespace Veloris

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Veloris {
+
 // Decodes a melody file to its end through GStreamer, the media stack the program plays it with,
 // as MPEG audio only, as the player takes it, and as fast as the machine allows. Several files may
 // be decoded at once, each on a thread of its own.
@@ -25,3 +27,5 @@ public:
     // How long a file may take before it counts as not decodable.
     static constexpr int TimeoutSeconds = 120;
 };
+
+} // namespace Veloris

@@ -16,6 +16,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+namespace Veloris {
+
 namespace {
 
 using Severity = Finding::Severity;
@@ -458,3 +460,5 @@ void PageCheck::reportMissing()
         add(first.file, first.link, Severity::Error, text + hint, "link-missing");
     }
 }
+
+} // namespace Veloris

@@ -8,8 +8,11 @@
 #include <QString>
 #include <QStringList>
 
-class ContentFolder;
 class QUrl;
+
+namespace Veloris {
+
+class ContentFolder;
 
 // The pages as the program's web view gets them: served by the program's own rules of what a page
 // may reach (PageAccess) and typed by its own typing (PageType), with every link, picture, script,
@@ -71,3 +74,5 @@ private:
     QStringList m_linked;    // pages that links reach, still to check
     QMap<QString, Missing> m_missing; // by the missing file's path
 };
+
+} // namespace Veloris

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace Veloris {
+
 namespace {
 
 using Severity = Finding::Severity;
@@ -204,3 +206,5 @@ QString Report::severityWord(Severity severity)
 {
     return word(severity, Words::Text);
 }
+
+} // namespace Veloris

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Veloris {
+
 // The findings in the form asked for, with PATH built from the folder as the user gave it, and the
 // exit status they call for. Remarks about the checking machine stand apart and are never counted.
 //  - text: lines "PATH:LINE:COLUMN: ошибка: text", then a summary line;
@@ -51,3 +53,5 @@ private:
     int m_errors = 0;
     int m_notes = 0;
 };
+
+} // namespace Veloris

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace Veloris {
+
 namespace {
 
 using Severity = Finding::Severity;
@@ -80,3 +82,5 @@ void SlideShowCheck::run(bool machineChecks)
                                .arg(type),
                            QStringLiteral("machine-no-slide-show-program")});
 }
+
+} // namespace Veloris

@@ -2,6 +2,8 @@
 
 #include "checker/finding.h"
 
+namespace Veloris {
+
 class ContentFolder;
 
 // The slide shows of the presentations list: each present and a plain file, and whether this
@@ -20,3 +22,5 @@ private:
     ContentFolder &m_folder;
     Findings &m_findings;
 };
+
+} // namespace Veloris

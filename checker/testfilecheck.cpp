@@ -19,6 +19,8 @@
 #include <array>
 #include <memory>
 
+namespace Veloris {
+
 namespace {
 
 using Severity = Finding::Severity;
@@ -478,3 +480,5 @@ void TestFileCheck::run()
     }
     reportOutOfStep(student);
 }
+
+} // namespace Veloris

@@ -7,8 +7,11 @@
 
 #include <memory>
 
-class ContentFolder;
 class QIODevice;
+
+namespace Veloris {
+
+class ContentFolder;
 
 // The test file read by the program's own reader. Twice: block by block, nine lines each as the
 // author laid them out, which names every score line the reader refuses, blocks cut short by the
@@ -65,3 +68,5 @@ private:
     Reading m_inStep;
     bool m_bomNamed = false; // the encoding was named with the byte-order mark
 };
+
+} // namespace Veloris

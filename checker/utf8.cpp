@@ -1,5 +1,7 @@
 #include "checker/utf8.h"
 
+namespace Veloris {
+
 qsizetype Utf8::firstInvalid(QByteArrayView bytes)
 {
     const qsizetype size = bytes.size();
@@ -47,3 +49,5 @@ bool Utf8::looksLikeUtf8(QByteArrayView bytes)
     }
     return high && firstInvalid(bytes) < 0;
 }
+
+} // namespace Veloris

@@ -1,5 +1,7 @@
 #include "checker/wording.h"
 
+namespace Veloris {
+
 QString Wording::count(qint64 n, const char *one, const char *few, const char *many)
 {
     const qint64 tens = n % 100;
@@ -21,3 +23,5 @@ QString Wording::systemSays(const QString &text)
         said.chop(1);
     return QStringLiteral("система отвечает «%1»").arg(said);
 }
+
+} // namespace Veloris

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Veloris {
+
 // Russian wording of the checker's texts.
 namespace Wording {
 
@@ -12,3 +14,5 @@ QString count(qint64 n, const char *one, const char *few, const char *many);
 QString systemSays(const QString &text);
 
 } // namespace Wording
+
+} // namespace Veloris

@@ -5,6 +5,8 @@
 
 #include <exception>
 
+namespace Veloris {
+
 // The one error type of the program's handlers. A handler throws it and stops at the failing step;
 // the error report shows its message and the program goes on.
 class AppError final : public std::exception
@@ -23,3 +25,5 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+} // namespace Veloris

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace Veloris {
+
 namespace {
 
 struct Face
@@ -110,3 +112,5 @@ QPushButton *Design::button(QWidget *window, const char *name, const QString &ca
     button->setGeometry(place);
     return button;
 }
+
+} // namespace Veloris

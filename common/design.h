@@ -9,6 +9,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace Veloris {
+
 // The controls of the windows as designed: fonts by face and character height, labels placed at
 // their top-left corner that size themselves to their text, push buttons at their place.
 namespace Design {
@@ -34,3 +36,5 @@ QLabel *rule(QWidget *window, const char *name, QPoint topLeft, const QFont &fon
 QPushButton *button(QWidget *window, const char *name, const QString &caption, QRect place);
 
 } // namespace Design
+
+} // namespace Veloris

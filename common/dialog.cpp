@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWindow>
 
+namespace Veloris {
+
 // Follows which of the program's windows (the main window and the dialogs; not the boxes, menus
 // and tool-tips shown over them) holds the focus. A window "activates" when it takes the focus from
 // another of them, or from none; a box that comes and goes over a window leaves that window the
@@ -133,3 +135,5 @@ void Dialog::keyPressEvent(QKeyEvent *event)
     }
     QDialog::keyPressEvent(event);
 }
+
+} // namespace Veloris

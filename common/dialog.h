@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPointer>
 
+namespace Veloris {
+
 // A window of the program other than the main one: created once at start-up, then only shown and
 // hidden.
 // - Every way of closing it (its own button, the close box, the window manager's close, and
@@ -34,3 +36,5 @@ private:
     // The window that had the focus when this one opened modally; it gets the focus back.
     QPointer<QWidget> m_focusBefore;
 };
+
+} // namespace Veloris

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+namespace Veloris {
+
 void ErrorReport::show(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), withFinalFullStop(message), QMessageBox::Ok);
@@ -14,3 +16,5 @@ void ErrorReport::show(const QString &message)
     if (before && before->isVisible())
         before->activateWindow();
 }
+
+} // namespace Veloris

@@ -7,6 +7,8 @@
 
 #include <exception>
 
+namespace Veloris {
+
 // The error report: a modal box with a stop icon, one OK button and the application title, showing
 // the message with a full stop added where it does not end in one or in similar punctuation.
 namespace ErrorReport {
@@ -35,3 +37,5 @@ auto handler(Receiver *receiver, void (Receiver::*method)(Args...))
 }
 
 } // namespace ErrorReport
+
+} // namespace Veloris

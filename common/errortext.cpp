@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+namespace Veloris {
+
 QString ErrorReport::applicationTitle(const QString &programFile)
 {
     const QString name = QFileInfo(programFile).fileName().section(QLatin1Char('.'), 0, 0);
@@ -20,3 +22,5 @@ QString ErrorReport::withFinalFullStop(const QString &message)
         return message + QLatin1Char('.');
     return message;
 }
+
+} // namespace Veloris

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Veloris {
+
 // The texts of the error report, which the content checker quotes as a student would read them.
 namespace ErrorReport {
 
@@ -15,3 +17,5 @@ QString applicationTitle();
 QString withFinalFullStop(const QString &message);
 
 } // namespace ErrorReport
+
+} // namespace Veloris

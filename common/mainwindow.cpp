@@ -1,5 +1,7 @@
 #include "common/mainwindow.h"
 
+namespace Veloris {
+
 namespace {
 MainWindow *theMainWindow = nullptr;
 }
@@ -19,3 +21,5 @@ MainWindow *MainWindow::instance()
 {
     return theMainWindow;
 }
+
+} // namespace Veloris

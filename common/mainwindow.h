@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+namespace Veloris {
+
 // What the other windows use of the main window: the shortcuts of its menu, which act from the
 // test window too, and the music's steps around the windows that pause it. The main window is
 // created first and registers itself, so every later window finds it.
@@ -24,3 +26,5 @@ public:
     virtual void StopMusic() = 0;
     virtual void ResumeMusicUnlessMuted() = 0;
 };
+
+} // namespace Veloris

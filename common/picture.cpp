@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace Veloris {
+
 namespace {
 
 // A plain widget reads as an empty pane to a screen reader; a picture should read as one.
@@ -97,3 +99,5 @@ void Picture::mouseReleaseEvent(QMouseEvent *event)
     if (click)
         emit clicked();
 }
+
+} // namespace Veloris

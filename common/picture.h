@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace Veloris {
+
 // A picture control: shows its image stretched to its bounds, or scaled down from its top-left
 // corner, and reports mouse movement and clicks.
 class Picture final : public QWidget
@@ -52,3 +54,5 @@ private:
     QPixmap m_scaled; // the image as drawn at the control's current size, made when first painted at it
     bool m_pressed = false;
 };
+
+} // namespace Veloris

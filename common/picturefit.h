@@ -2,6 +2,8 @@
 
 #include <QSize>
 
+namespace Veloris {
+
 // The size at which a picture is drawn in a box that only scales down: whole, with its proportions
 // kept (rounded down to whole pixels), and never enlarged.
 inline QSize scaledDownToFit(QSize picture, QSize box)
@@ -12,3 +14,5 @@ inline QSize scaledDownToFit(QSize picture, QSize box)
         return picture;
     return picture.scaled(box, Qt::KeepAspectRatio);
 }
+
+} // namespace Veloris

@@ -4,6 +4,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+namespace Veloris {
+
 namespace {
 
 int hintPauseMs = 500; // the toolkit's usual delay until the picture sets its own
@@ -108,3 +110,5 @@ void ProgramStyle::drawMenuItem(const QStyleOptionMenuItem *item, QPainter *pain
     painter->drawPolyline(tick, 3);
     painter->restore();
 }
+
+} // namespace Veloris

@@ -4,6 +4,8 @@
 
 class QStyleOptionMenuItem;
 
+namespace Veloris {
+
 // The program's look over the toolkit's style, for every window:
 // - the application-wide tool-tip delay, which the toolkit reads from the style;
 // - trees draw their connecting lines, at the root too, with boxed expand and collapse buttons;
@@ -30,3 +32,5 @@ private:
     void drawBranch(const QStyleOption *option, QPainter *painter) const;
     void drawMenuItem(const QStyleOptionMenuItem *item, QPainter *painter, const QWidget *widget) const;
 };
+
+} // namespace Veloris

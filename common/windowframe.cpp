@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+namespace Veloris {
+
 void WindowFrame::define(QWidget *window, const QString &title, QPoint position)
 {
     window->setWindowTitle(title);
@@ -17,3 +19,5 @@ void WindowFrame::setDialogFrame(QWidget *window, QSize outer)
                            | Qt::WindowCloseButtonHint);
     window->setFixedSize(dialogClientSize(outer));
 }
+
+} // namespace Veloris

@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace Veloris {
+
 // The windows' sizes are designed as outer sizes on a Windows XP desktop at 96 dpi (sizing frame 4,
 // dialog frame 3, title bar 26 and menu bar 20 pixels). What must stay exact is the client area
 // where the controls sit, so each window keeps that and lets the running desktop add its own frame.
@@ -33,3 +35,5 @@ void define(QWidget *window, const QString &title, QPoint position);
 void setDialogFrame(QWidget *window, QSize outer);
 
 } // namespace WindowFrame
+
+} // namespace Veloris

@@ -1,5 +1,7 @@
 #include "content/contentfiles.h"
 
+namespace Veloris {
+
 QString ContentFiles::page(int number)
 {
     return QString::number(number);
@@ -25,3 +27,5 @@ QString ContentFiles::slideShow(int number)
 {
     return QString::number(number) + QStringLiteral(".pps");
 }
+
+} // namespace Veloris

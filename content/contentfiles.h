@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Veloris {
+
 // The numbering of the content folder: which file name means what. The pages of the table of
 // contents are numbered by PageNumberForIndex.
 namespace ContentFiles {
@@ -21,3 +23,5 @@ inline constexpr int SlideShowCount = 31;
 QString slideShow(int number);
 
 } // namespace ContentFiles
+
+} // namespace Veloris

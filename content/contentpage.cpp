@@ -25,6 +25,8 @@
 #include <csignal>
 #include <unistd.h>
 
+namespace Veloris {
+
 namespace {
 
 // The box open in the program, and the page it belongs to. The engine runs none of its work while
@@ -552,3 +554,5 @@ void ContentPage::showEnded(RenderProcessTerminationStatus status, int exitCode)
         setHtml(QString::fromUtf8(forMemory ? PageAccess::tooLargePage(name) : PageAccess::endedPage(name)), shown);
     });
 }
+
+} // namespace Veloris

@@ -15,6 +15,8 @@ class QTimer;
 class QWebEngineNewWindowRequest;
 class QWebEngineView;
 
+namespace Veloris {
+
 // The page of a view that shows the content. What a page may do stops at the textbook's edge and
 // at the student's choice:
 // - it navigates only to the content and to inline documents, and not by itself while a document
@@ -114,3 +116,5 @@ private:
     // process must not take it from there.
     QPointer<QWidget> m_keyboardAfterEnd;
 };
+
+} // namespace Veloris

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace Veloris {
+
 namespace {
 
 const QString ContentFolder = QString::fromUtf16(ContentFiles::Folder) + QLatin1Char('/');
@@ -48,3 +50,5 @@ bool IsInsideFolder(const QString &path, const QString &folder)
     const QString realFolder = QFileInfo(folder).canonicalFilePath();
     return !real.isEmpty() && !realFolder.isEmpty() && real.startsWith(realFolder + QLatin1Char('/'));
 }
+
+} // namespace Veloris

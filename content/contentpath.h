@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Veloris {
+
 // Where the textbook's content files are looked up. Pages, the user guide, the test file and the
 // melodies follow the process's current directory at the moment of each call; the slide shows are
 // always taken from beside the program file.
@@ -15,3 +17,5 @@ QString PresentationPath(int number);
 bool IsInsideContentFolder(const QString &path);
 // The same for a file of the folder `folder`, whatever its name (the content checker's).
 bool IsInsideFolder(const QString &path, const QString &folder);
+
+} // namespace Veloris

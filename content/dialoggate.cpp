@@ -1,5 +1,7 @@
 #include "content/dialoggate.h"
 
+namespace Veloris {
+
 DialogGate::Verdict DialogGate::ask(const QString &held, bool blocked, bool busy)
 {
     noteHeld(held);
@@ -39,3 +41,5 @@ void DialogGate::renew()
     m_chosenAgain = false;
     m_left = PerDocument;
 }
+
+} // namespace Veloris

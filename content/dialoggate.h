@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Veloris {
+
 // Which of a page's boxes (alert, confirm, prompt) the student is shown. A document the student
 // opened may show `PerDocument` of them in all, one at a time, and the documents its scripts go on
 // to (a reload, a page of their own choosing) share what is left: no page can re-arm its boxes.
@@ -47,3 +49,5 @@ private:
     QString m_chosen;
     bool m_chosenAgain = false;
 };
+
+} // namespace Veloris

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace Veloris {
+
 bool FrameBudget::mayDraw(qint64 nowNs, qint64 cpuNs)
 {
     const qint64 passed = nowNs - m_lastStart;
@@ -22,3 +24,5 @@ void FrameBudget::began(qint64 nowNs, qint64 cpuNs)
     m_latest = MaxIntervalNs;
     m_measured = false;
 }
+
+} // namespace Veloris

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+namespace Veloris {
+
 // How often a view's picture may be drawn. A page that animates without pause has the engine hand
 // over a frame as soon as the last one is drawn, and each frame costs the program's own process
 // far more than the drawing on its own thread shows: the engine composes the frame on a thread of
@@ -36,3 +38,5 @@ private:
     qint64 m_latest = MaxIntervalNs; // the latest the next frame comes
     bool m_measured = false;         // m_latest is set for this interval
 };
+
+} // namespace Veloris

@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+namespace Veloris {
+
 namespace {
 
 qint64 processCpuNs()
@@ -49,3 +51,5 @@ bool FramePacer::eventFilter(QObject *watched, QEvent *event)
     m_budget.began(now, cpu);
     return false;
 }
+
+} // namespace Veloris

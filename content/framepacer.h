@@ -7,6 +7,8 @@
 
 class QWebEngineView;
 
+namespace Veloris {
+
 // Keeps the drawing of a view's frames within a FrameBudget. The view draws each frame the engine
 // hands over from a short timer of the widget it shows the page in (a new one for each renderer);
 // a tick that comes before the budget allows is passed over, and the widget's timer, which goes on
@@ -29,3 +31,5 @@ private:
     FrameBudget m_budget;
     QElapsedTimer m_clock;
 };
+
+} // namespace Veloris

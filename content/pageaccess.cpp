@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+namespace Veloris {
+
 namespace {
 
 bool isUnder(const QString &path, const QString &folder)
@@ -123,3 +125,5 @@ QByteArray PageAccess::tooLargePage(const QString &fileName)
     return messagePage(notAPageTitle(), QStringLiteral("Показ страницы «%1» прервался: страница заняла слишком много памяти.")
                                             .arg(fileName.toHtmlEscaped()));
 }
+
+} // namespace Veloris

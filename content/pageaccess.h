@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace Veloris {
+
 // What the content's pages may reach. Every local document goes to a scheme of the program's own,
 // which serves only files inside the content folder, after symbolic links and ".." are followed; a
 // page's pictures, style sheets and scripts come through that scheme too, and a file: URL fetched
@@ -60,3 +62,5 @@ public:
     // The same when the program ended it for the memory it took.
     static QByteArray tooLargePage(const QString &fileName);
 };
+
+} // namespace Veloris

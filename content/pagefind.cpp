@@ -12,6 +12,8 @@
 #include <QWebEngineFindTextResult>
 #include <QWebEngineView>
 
+namespace Veloris {
+
 namespace {
 
 constexpr int BarWidth = 320;
@@ -235,3 +237,5 @@ bool PageFind::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
 }
+
+} // namespace Veloris

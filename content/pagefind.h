@@ -10,6 +10,8 @@ class QWebEngineFindTextResult;
 class QWebEngineView;
 class QWidget;
 
+namespace Veloris {
+
 // Find in the page a view shows. Ctrl+F opens a find bar over the view's top right corner; every
 // match of what the student types is highlighted and the bar tells "3 из 12". Enter and F3 go to
 // the next match, Shift+Enter and Shift+F3 to the previous one, round the page's end. Escape
@@ -50,3 +52,5 @@ private:
     QLabel *m_count = nullptr;
     QPointer<QWidget> m_focusBefore;
 };
+
+} // namespace Veloris

@@ -20,6 +20,8 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+namespace Veloris {
+
 namespace {
 
 const QByteArray SchemeName = QByteArray(PageAccess::Scheme);
@@ -205,3 +207,5 @@ QWebEngineView *newContentView(QWidget *parent)
     new FramePacer(view);
     return view;
 }
+
+} // namespace Veloris

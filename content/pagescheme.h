@@ -7,6 +7,8 @@ class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
 
+namespace Veloris {
+
 // The content's pages are HTML files without an extension, and the web engine shows such a file:
 // page as plain text. Requests for extension-less local files are therefore redirected to a scheme of
 // our own whose handler reads the file and tells its type from its content.
@@ -36,3 +38,5 @@ void navigate(QWebEngineView *view, const QString &path);
 // does cannot reach past the textbook or hold the student (ContentPage), and its frames take a
 // bounded share of the program's time (FramePacer).
 QWebEngineView *newContentView(QWidget *parent);
+
+} // namespace Veloris

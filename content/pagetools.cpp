@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWebEngineView>
 
+namespace Veloris {
+
 void PageTools::install(QWebEngineView *view, QWidget *findScope, QWidget *zoomScope)
 {
     PageZoom::install(view, zoomScope);
@@ -17,3 +19,5 @@ void PageTools::install(QWebEngineView *view, QWidget *findScope, QWidget *zoomS
             PageZoom::addKeys(bar);
     });
 }
+
+} // namespace Veloris

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+namespace Veloris {
+
 namespace {
 
 // Enough to see past a long run of blank space to the first tag and to a page's own charset.
@@ -148,3 +150,5 @@ PageType PageType::of(const QString &fileName, QIODevice &file)
         type.m_contentType += "; charset=" + charset;
     return type;
 }
+
+} // namespace Veloris

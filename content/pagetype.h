@@ -5,6 +5,8 @@
 
 class QIODevice;
 
+namespace Veloris {
+
 // What a content file is, told from its beginning: the type (and, where the file does not say it
 // itself, the character set) it is served with. The pages carry no extension and come from many
 // editors: with byte-order marks, in UTF-16, after blank space, behind an XML declaration.
@@ -35,3 +37,5 @@ private:
     QByteArray m_charset;
     CharsetFrom m_charsetFrom = CharsetFrom::Guess;
 };
+
+} // namespace Veloris

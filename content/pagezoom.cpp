@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 
+namespace Veloris {
+
 namespace {
 
 // The steps a browser's zoom takes, so that three presses bring back what three presses took.
@@ -127,3 +129,5 @@ __attribute__((no_sanitize("vptr"))) bool PageZoom::eventFilter(QObject *watched
     // The page does not scroll, nor zoom by itself.
     return true;
 }
+
+} // namespace Veloris

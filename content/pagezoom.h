@@ -7,6 +7,8 @@
 class QWebEngineView;
 class QWidget;
 
+namespace Veloris {
+
 // The size of the pages' text, one for every view and every page until the program ends (nothing is
 // stored): Ctrl+Plus (or Ctrl+=), Ctrl+Minus and Ctrl+0 where the keyboard is in a view's scope, and
 // Ctrl with the mouse wheel over a view, in steps from 50 % to 300 %.
@@ -43,3 +45,5 @@ private:
     QList<QPointer<QWebEngineView>> m_views;
     int m_wheelRest = 0; // what the wheel turned since its last whole step, as a touch pad turns it
 };
+
+} // namespace Veloris

@@ -1,5 +1,7 @@
 #include "content/studentgesture.h"
 
+namespace Veloris {
+
 void StudentGesture::noted(qint64 nowMs)
 {
     m_at = nowMs;
@@ -12,3 +14,5 @@ bool StudentGesture::take(qint64 nowMs)
     m_fresh = false;
     return fresh;
 }
+
+} // namespace Veloris

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+namespace Veloris {
+
 // Whether the student has just clicked in a page or pressed a key there: a link the student follows
 // in the view opens a document of the student's choice. An address for the desktop (its browser,
 // its mail program) needs more, the link the student clicked being its own (ContentPage).
@@ -20,3 +22,5 @@ private:
     qint64 m_at = 0;
     bool m_fresh = false;
 };
+
+} // namespace Veloris

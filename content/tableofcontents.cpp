@@ -1,5 +1,7 @@
 #include "content/tableofcontents.h"
 
+namespace Veloris {
+
 namespace {
 
 constexpr TableOfContents::Entry Entries[] = {
@@ -200,3 +202,5 @@ std::optional<int> PageNumberForIndex(int index)
         return index + 10;
     return std::nullopt;
 }
+
+} // namespace Veloris

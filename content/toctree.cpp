@@ -6,6 +6,8 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+namespace Veloris {
+
 TocTree::TocTree(QWidget *parent)
     : QTreeWidget(parent)
 {
@@ -72,3 +74,5 @@ bool TocTree::viewportEvent(QEvent *event)
         QToolTip::hideText();
     return true;
 }
+
+} // namespace Veloris

@@ -2,6 +2,8 @@
 
 #include <QTreeWidget>
 
+namespace Veloris {
+
 // The table of contents as a tree control: all entries of TableOfContents, read-only captions,
 // buttons and lines, every group collapsed, no sorting or dragging, and a tool tip with the whole
 // caption where the tree's width cuts it off.
@@ -24,3 +26,5 @@ protected:
 private:
     QList<QTreeWidgetItem *> m_items; // in absolute-index order
 };
+
+} // namespace Veloris

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdlib>
 
+using namespace Veloris;
+
 namespace {
 
 class Answers final : public QuestionView

@@ -36,20 +36,20 @@ inline std::optional<qint32> expected(const QString &line)
 
 inline void check(const QString &line)
 {
-    const auto score = ScoreConversion::convert(line);
+    const auto score = Veloris::ScoreConversion::convert(line);
     if (score != expected(line))
         std::abort();
     // A line read in pieces converts the same, wherever it is split.
-    ScoreConversion::Scanner halves;
+    Veloris::ScoreConversion::Scanner halves;
     halves.feed(QStringView(line).first(line.size() / 2));
     halves.feed(QStringView(line).sliced(line.size() / 2));
     if (halves.result() != score)
         std::abort();
     if (!score) {
         try {
-            ScoreConversion::toScore(line);
+            Veloris::ScoreConversion::toScore(line);
             std::abort();
-        } catch (const AppError &error) {
+        } catch (const Veloris::AppError &error) {
             if (!error.message().endsWith(QLatin1String("' is not a valid integer value")))
                 std::abort();
         }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+namespace Veloris {
+
 // What the music player needs of an audio back end: one track at a time, played from its current
 // position, halted in place, and reports of its end and of failures.
 class AudioBackend : public QObject
@@ -29,3 +31,5 @@ signals:
     void loadFailed(const QString &message);
     void playFailed(const QString &message);
 };
+
+} // namespace Veloris

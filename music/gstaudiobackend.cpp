@@ -6,6 +6,8 @@
 
 #include <QLoggingCategory>
 
+namespace Veloris {
+
 // Pipelines replaced because their output stopped taking the melody; silent unless QT_LOGGING_RULES
 // turns it on ("veloris.music.output.info=true").
 Q_LOGGING_CATEGORY(musicOutput, "veloris.music.output", QtWarningMsg)
@@ -228,3 +230,5 @@ void GstAudioBackend::onMessage(GstMessage *message)
         break;
     }
 }
+
+} // namespace Veloris

@@ -6,6 +6,8 @@
 
 #include <gst/gst.h>
 
+namespace Veloris {
+
 // The audio back end: GStreamer's pipeline of a melody (music/gstmelody.h) into the desktop's sound
 // output, its bus watched on the GLib main loop that Qt's event loop runs on Linux, so that its
 // reports arrive on this thread between the program's other events.
@@ -55,3 +57,5 @@ private:
     qint64 m_lastLook = -1;
     int m_stillLooks = 0;
 };
+
+} // namespace Veloris

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+namespace Veloris {
+
 namespace {
 
 // The decoder's element inside the pipeline, and the one that reads the file.
@@ -89,3 +91,5 @@ QString errorText(GstMessage *message)
 }
 
 } // namespace GstMelody
+
+} // namespace Veloris

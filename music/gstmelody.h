@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace Veloris {
+
 // A melody's way through GStreamer, as the player plays it (and the content checker can decode it): the file is read,
 // its ID3 tags are taken off, and what follows is decoded as MPEG audio and nothing else. No
 // element is chosen from what the bytes hold, so a file that is a playlist, a manifest or a
@@ -40,3 +42,5 @@ bool hasDecodedSound(GstElement *pipeline);
 QString errorText(GstMessage *message);
 
 } // namespace GstMelody
+
+} // namespace Veloris

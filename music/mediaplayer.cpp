@@ -1,5 +1,7 @@
 #include "music/mediaplayer.h"
 
+namespace Veloris {
+
 MediaPlayer::MediaPlayer(std::unique_ptr<AudioBackend> backend, QObject *parent)
     : QObject(parent)
     , m_backend(std::move(backend))
@@ -77,3 +79,5 @@ void MediaPlayer::onPlayFailed()
     m_playing = false;
     endPendingPlay(Notice::Failed);
 }
+
+} // namespace Veloris

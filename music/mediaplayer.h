@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace Veloris {
+
 // The main window's music player: open, play and stop a track by file name, and a completion
 // notice for every play, delivered through the event loop. Its rules:
 // - open closes the open track first and leaves the new one at its start;
@@ -56,3 +58,5 @@ private:
     bool m_playing = false;
     bool m_noticePending = false;
 };
+
+} // namespace Veloris

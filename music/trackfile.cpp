@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace Veloris {
+
 QString TrackFile::openProblem(const QString &path)
 {
     const QFileInfo file(path);
@@ -46,3 +48,5 @@ QString TrackFile::cannotPlay(const QString &path, const QString &reason)
 {
     return QStringLiteral("Cannot play %1: %2").arg(path, reason);
 }
+
+} // namespace Veloris

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Veloris {
+
 // What the player says of a melody file it cannot play, and which file it plays. A melody is a
 // file inside its own folder, the content folder, once symbolic links and ".." are followed, as a
 // page is.
@@ -18,3 +20,5 @@ QString noAudio(const QString &path);
 QString cannotPlay(const QString &path, const QString &reason);
 
 } // namespace TrackFile
+
+} // namespace Veloris

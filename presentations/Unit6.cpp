@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+namespace Veloris {
+
 TForm6 *Form6 = nullptr;
 
 namespace {
@@ -102,3 +104,5 @@ void TForm6::FormClose()
 {
     MainWindow::instance()->ResumeMusicUnlessMuted();
 }
+
+} // namespace Veloris

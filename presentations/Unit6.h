@@ -6,6 +6,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
+namespace Veloris {
+
 // The presentations window: the list of slide shows, opened modally from "Мультимедиа". A chosen
 // slide show opens in the desktop's application for its type, outside the textbook.
 class TForm6 final : public Dialog
@@ -37,3 +39,5 @@ private:
 };
 
 extern TForm6 *Form6;
+
+} // namespace Veloris

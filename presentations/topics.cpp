@@ -1,5 +1,7 @@
 #include "presentations/topics.h"
 
+namespace Veloris {
+
 using namespace Qt::StringLiterals;
 
 const QStringList &Topics::all()
@@ -46,3 +48,5 @@ std::optional<int> Topics::slideShowNumber(int item)
         return std::nullopt;
     return item + 1;
 }
+
+} // namespace Veloris

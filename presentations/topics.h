@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace Veloris {
+
 // The 31 topics of the slide shows, in the order of the presentations list. The list is not sorted:
 // item i opens the slide show numbered i + 1.
 namespace Topics {
@@ -19,3 +21,5 @@ const QStringList &all();
 std::optional<int> slideShowNumber(int item);
 
 } // namespace Topics
+
+} // namespace Veloris

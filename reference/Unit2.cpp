@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace Veloris {
+
 TForm2 *Form2 = nullptr;
 
 TForm2::TForm2()
@@ -57,3 +59,5 @@ void TForm2::Button1Click()
 {
     close();
 }
+
+} // namespace Veloris

@@ -2,9 +2,12 @@
 
 #include "common/dialog.h"
 
-class Picture;
 class QLabel;
 class QPushButton;
+
+namespace Veloris {
+
+class Picture;
 
 // The credits window of the customer who commissioned the textbook, laid out like the imprint page
 // of a printed textbook; opened modally from the "Справка" menu.
@@ -38,3 +41,5 @@ private:
 };
 
 extern TForm2 *Form2;
+
+} // namespace Veloris

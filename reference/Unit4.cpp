@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace Veloris {
+
 TForm4 *Form4 = nullptr;
 
 TForm4::TForm4()
@@ -54,3 +56,5 @@ void TForm4::Button1Click()
 {
     close();
 }
+
+} // namespace Veloris

@@ -2,9 +2,12 @@
 
 #include "common/dialog.h"
 
-class Picture;
 class QLabel;
 class QPushButton;
+
+namespace Veloris {
+
+class Picture;
 
 // The credits window of the student who developed the textbook; opened modally from the "Справка"
 // menu.
@@ -34,3 +37,5 @@ private:
 };
 
 extern TForm4 *Form4;
+
+} // namespace Veloris

@@ -14,6 +14,8 @@
 #include <QShowEvent>
 #include <QWebEngineView>
 
+namespace Veloris {
+
 TForm5 *Form5 = nullptr;
 
 TForm5::TForm5()
@@ -75,3 +77,5 @@ void TForm5::Button1Click()
 {
     close();
 }
+
+} // namespace Veloris

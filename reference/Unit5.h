@@ -5,6 +5,8 @@
 class QPushButton;
 class QWebEngineView;
 
+namespace Veloris {
+
 // The user guide window: the guide page of the content folder in a web view; opened modally. The
 // page is requested once, at creation, so a page the student reaches by a link stays for the next
 // opening.
@@ -31,3 +33,5 @@ private:
 };
 
 extern TForm5 *Form5;
+
+} // namespace Veloris

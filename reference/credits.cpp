@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QImageReader>
 
+namespace Veloris {
+
 namespace {
 
 const QString Folder = QStringLiteral(":/credits/");
@@ -60,3 +62,5 @@ const Credits &Credits::textbook()
     }();
     return credits;
 }
+
+} // namespace Veloris

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Veloris {
+
 // The textbook's own names, places and photographs shown by the credits windows. They are content,
 // not design: a publisher sets them in one resource (credits.txt and two photographs) without
 // touching the windows.
@@ -28,3 +30,5 @@ struct Credits
     // Reads "key = text" lines; blank lines and lines starting with "#" are skipped.
     static Credits parse(const QString &text);
 };
+
+} // namespace Veloris

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace Veloris {
+
 namespace {
 
 // Linux gives each thread its own nice value: this one yields to the windows' and the web engine's.
@@ -46,3 +48,5 @@ void IndexBuilder::start()
     });
     m_thread->start();
 }
+
+} // namespace Veloris

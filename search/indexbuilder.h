@@ -9,6 +9,8 @@
 
 class QThread;
 
+namespace Veloris {
+
 // Builds the index of the table of contents' pages on a thread of its own, at a lower priority
 // than the windows', so that the splash, its fade-in and the pages never wait for it.
 class IndexBuilder final : public QObject
@@ -37,3 +39,5 @@ private:
     std::shared_ptr<TextbookIndex> m_index;
     bool m_finished = false;
 };
+
+} // namespace Veloris

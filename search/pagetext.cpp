@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace Veloris {
+
 namespace {
 
 // Larger files are pages nobody reads to the end; the index would only grow by them.
@@ -115,3 +117,5 @@ std::optional<QString> PageText::read(const QString &path)
         return text;
     return ofMarkup(text);
 }
+
+} // namespace Veloris

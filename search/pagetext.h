@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace Veloris {
+
 // The text a student sees on a page file: read in the character set the program serves it in,
 // without its markup, scripts and styles.
 namespace PageText {
@@ -18,3 +20,5 @@ std::optional<QString> read(const QString &path);
 QString ofMarkup(const QString &html);
 
 } // namespace PageText
+
+} // namespace Veloris

@@ -1,3 +1,7 @@
 #include "search/searchlog.h"
 
+namespace Veloris {
+
 Q_LOGGING_CATEGORY(searchLog, "veloris.search", QtWarningMsg)
+
+} // namespace Veloris

@@ -12,6 +12,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+namespace Veloris {
+
 namespace {
 
 // Each result: its caption in bold, then the passage with the matched words in bold as Xapian
@@ -212,3 +214,5 @@ bool SearchPanel::focusNextPrevChild(bool)
         m_field->setFocus(Qt::TabFocusReason);
     return true;
 }
+
+} // namespace Veloris

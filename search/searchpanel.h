@@ -10,6 +10,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 
+namespace Veloris {
+
 // The search across the textbook as the student meets it: a field, a line for messages, and the
 // pages found, each with its entry's caption and a passage with the matched words marked. It
 // exists only while open.
@@ -51,3 +53,5 @@ private:
     QListWidget *m_results;
     std::function<QString(int)> m_passageFor;
 };
+
+} // namespace Veloris

@@ -27,6 +27,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Veloris {
+
 namespace {
 
 // Terms the dictionary's forms are indexed under, beside Xapian's own unstemmed and "Z" stemmed ones.
@@ -541,3 +543,5 @@ QStringList TextbookIndex::matchedWords(int entry, const QString &query) const
     }
     return words;
 }
+
+} // namespace Veloris

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <memory>
 
+namespace Veloris {
+
 // An index of the textbook's pages that finds every grammatical form of a Russian word (the
 // stemmer and the dictionary both), ё and е alike, any letter case, Latin terms as written, and a
 // phrase in double quotes as a phrase; ranked by BM25, pages with all the words first. It lives in
@@ -73,3 +75,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+} // namespace Veloris

@@ -17,6 +17,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+namespace Veloris {
+
 namespace {
 
 // Where the table of contents stands in the reading layout; the search stands there too.
@@ -218,3 +220,5 @@ void TextbookSearch::mark(int entry)
                                           emit self->pageMarked(entry, marked.toInt());
                                   });
 }
+
+} // namespace Veloris

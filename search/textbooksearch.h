@@ -7,10 +7,13 @@
 
 #include <functional>
 
-class IndexBuilder;
 class QThread;
 class QWebEngineView;
 class QWidget;
+
+namespace Veloris {
+
+class IndexBuilder;
 class TocTree;
 
 // Search across the textbook in a window that shows the table of contents and its pages:
@@ -56,3 +59,5 @@ private:
     QString m_query;    // the last one answered
     int m_toMark = -1;  // the entry whose page is to be marked once it has loaded
 };
+
+} // namespace Veloris

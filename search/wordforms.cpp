@@ -8,6 +8,8 @@
 
 #include <malloc.h>
 
+namespace Veloris {
+
 namespace {
 
 // Debian's Russian dictionary (hunspell-ru).
@@ -112,3 +114,5 @@ const QStringList &WordForms::stems(const QString &word)
     m_decode.resetState();
     return *m_known.insert(word, forms);
 }
+
+} // namespace Veloris

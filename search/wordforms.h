@@ -10,6 +10,8 @@
 
 class Hunspell;
 
+namespace Veloris {
+
 // Returns the memory that freed blocks hold to the system, as far as it can.
 void giveBackFreedMemory();
 
@@ -53,3 +55,5 @@ private:
     QHash<QString, QStringList> m_known;
     qsizetype m_lookups = 0;
 };
+
+} // namespace Veloris

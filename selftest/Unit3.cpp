@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace Veloris {
+
 TForm3 *Form3 = nullptr;
 
 namespace {
@@ -212,3 +214,5 @@ void TForm3::disableAdvance()
 {
     Button1->setEnabled(false);
 }
+
+} // namespace Veloris

@@ -7,6 +7,8 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+namespace Veloris {
+
 // The self-test window: one question at a time with its four answers, "Далее" to move on, the
 // result at the end. Not modal: while it is open the main window is hidden and the music stopped,
 // and the main menu's shortcuts act from here.
@@ -56,3 +58,5 @@ private:
 };
 
 extern TForm3 *Form3;
+
+} // namespace Veloris

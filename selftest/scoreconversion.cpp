@@ -2,6 +2,8 @@
 
 #include "common/apperror.h"
 
+namespace Veloris {
+
 namespace ScoreConversion {
 
 namespace {
@@ -111,3 +113,5 @@ qint32 toScore(const QString &line)
 }
 
 } // namespace ScoreConversion
+
+} // namespace Veloris

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace Veloris {
+
 // A score line of the test file as a 32-bit signed integer: spaces only before the sign, at most
 // one sign, then a decimal number within the 32-bit range or a hexadecimal one ($, x, X, 0x, 0X)
 // taken as a 32-bit pattern, and nothing after the number.
@@ -38,3 +40,5 @@ std::optional<qint32> convert(QStringView line);
 qint32 toScore(const QString &line);
 
 } // namespace ScoreConversion
+
+} // namespace Veloris

@@ -1,5 +1,7 @@
 #include "selftest/testfilemessage.h"
 
+namespace Veloris {
+
 QString TestFileMessage::missing()
 {
     return QStringLiteral("не найден файл теста");
@@ -9,3 +11,5 @@ QString TestFileMessage::unreadable(const QString &path)
 {
     return QStringLiteral("Ошибка обращения к файлу теста: ") + path;
 }
+
+} // namespace Veloris

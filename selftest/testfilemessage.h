@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Veloris {
+
 // What the test window tells the student when a test cannot start, in its own message box.
 namespace TestFileMessage {
 
@@ -9,3 +11,5 @@ QString missing();
 QString unreadable(const QString &path);
 
 } // namespace TestFileMessage
+
+} // namespace Veloris

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace Veloris {
+
 namespace {
 
 constexpr char EndOfFileMark = 26;
@@ -144,3 +146,5 @@ QString TestReader::resultText(qint32 score, qint32 count)
     return QStringLiteral("Тестирование завершено.\rПравильных ответов    ") + QString::number(score)
         + QStringLiteral(" из    ") + QString::number(count) + QStringLiteral(".\r");
 }
+
+} // namespace Veloris

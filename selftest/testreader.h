@@ -8,6 +8,8 @@
 
 class QIODevice;
 
+namespace Veloris {
+
 // What the reader fills in the test window: the question label, the four choices with their
 // captions, scores and chosen states, and the advance button. Choices are numbered 0 … 3.
 class QuestionView
@@ -86,3 +88,5 @@ private:
     qint32 m_questionCount = 0;
     bool m_answerPending = false;
 };
+
+} // namespace Veloris

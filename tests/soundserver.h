@@ -14,12 +14,12 @@
 namespace TestSupport {
 
 // The back end under the main window's melody, and whether its pipeline plays.
-inline GstAudioBackend *audioBackend()
+inline Veloris::GstAudioBackend *audioBackend()
 {
-    return static_cast<GstAudioBackend *>(Form1->MediaPlayer1->backend());
+    return static_cast<Veloris::GstAudioBackend *>(Veloris::Form1->MediaPlayer1->backend());
 }
 
-inline GstAudioBackend::State musicState()
+inline Veloris::GstAudioBackend::State musicState()
 {
     return audioBackend()->state();
 }

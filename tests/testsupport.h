@@ -354,12 +354,12 @@ int runGuiTest(int argc, char **argv)
     // The test library reads its own options; the application object is given the engine's too.
     int appArgc = argc;
     char **appArgv = argv;
-    Application::prepare(appArgc, appArgv);
+    Veloris::Application::prepare(appArgc, appArgv);
     qputenv("QT_QTESTLIB_RUNNING", "1");
     int failures = 0;
     {
         TestClass test;
-        Application app(appArgc, appArgv);
+        Veloris::Application app(appArgc, appArgv);
         QDir::setCurrent(QStringLiteral(VELORIS_SOURCE_DIR));
         failures = QTest::qExec(&test, argc, argv);
     }

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Veloris;
+
 namespace {
 
 const QString Fixtures = QStringLiteral(VELORIS_FIXTURES);

@@ -26,6 +26,8 @@
 
 #include <gst/gst.h>
 
+using namespace Veloris;
+
 using TestSupport::cp1251;
 using TestSupport::makeFifo;
 using TestSupport::makeLinkLoop;

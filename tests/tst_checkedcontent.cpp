@@ -22,6 +22,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+using namespace Veloris;
+
 using TestSupport::cp1251;
 using TestSupport::writeFile;
 

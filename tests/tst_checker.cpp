@@ -19,6 +19,8 @@
 
 #include <functional>
 
+using namespace Veloris;
+
 namespace {
 
 const QString Fixtures = QStringLiteral(VELORIS_FIXTURES);

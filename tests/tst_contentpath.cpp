@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Veloris;
+
 class TestContentPath : public QObject
 {
     Q_OBJECT

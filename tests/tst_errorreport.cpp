@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+using namespace Veloris;
+
 namespace {
 
 // Something whose event handler throws: the error must reach the report, not end the program.

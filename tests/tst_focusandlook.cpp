@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+using namespace Veloris;
+
 using TestSupport::click;
 using TestSupport::evaluate;
 using TestSupport::pageName;

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using namespace Veloris;
 using TestSupport::NetworkProbe;
 using TestSupport::evaluate;
 using TestSupport::writeFile;

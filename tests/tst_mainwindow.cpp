@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+using namespace Veloris;
+
 using TestSupport::evaluate;
 using TestSupport::pageName;
 

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Veloris;
+
 namespace {
 
 class FakeBackend final : public AudioBackend

@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
+using namespace Veloris;
+
 using TestSupport::Dismiss;
 using TestSupport::musicState;
 using TestSupport::StudentAnswers;

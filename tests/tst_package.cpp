@@ -21,6 +21,8 @@
 
 #include <csignal>
 
+using namespace Veloris;
+
 using TestSupport::xdotool;
 
 namespace {

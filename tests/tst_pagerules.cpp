@@ -11,6 +11,7 @@
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
+using namespace Veloris;
 using Verdict = DialogGate::Verdict;
 using Destination = PageAccess::Destination;
 

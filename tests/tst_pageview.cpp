@@ -13,6 +13,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+using namespace Veloris;
+
 using TestSupport::cp1251;
 using TestSupport::evaluate;
 using TestSupport::pageName;

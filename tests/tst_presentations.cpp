@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+using namespace Veloris;
+
 using TestSupport::click;
 using TestSupport::Dismiss;
 using TestSupport::pressKey;

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Veloris;
+
 namespace {
 
 const QString MainTitle = QStringLiteral("Велорис");

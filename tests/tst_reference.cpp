@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QWebEngineView>
 
+using namespace Veloris;
+
 using TestSupport::Dismiss;
 using TestSupport::StudentAnswers;
 using TestSupport::evaluate;

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+using namespace Veloris;
+
 namespace {
 
 const QString Htdoc = QStringLiteral(VELORIS_SOURCE_DIR "/htdoc/");

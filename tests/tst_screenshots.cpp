@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
+using namespace Veloris;
+
 using TestSupport::click;
 using TestSupport::Dismiss;
 using TestSupport::pressKey;

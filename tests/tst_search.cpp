@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace Veloris;
+
 namespace {
 
 QByteArray utf8Page(const QString &body)

@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+using namespace Veloris;
+
 using TestSupport::cp1251;
 using TestSupport::Dismiss;
 using TestSupport::pressKey;

@@ -37,6 +37,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Veloris;
+
 using TestSupport::makeFifo;
 using TestSupport::makeLinkLoop;
 using TestSupport::pressKey;

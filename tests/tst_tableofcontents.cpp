@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QToolTip>
 
+using namespace Veloris;
+
 namespace {
 
 // Children of an entry, read from the levels of the pre-order list.

@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QTest>
 
+using namespace Veloris;
+
 using TestSupport::cp1251;
 
 namespace {

@@ -19,6 +19,8 @@
 #include <QShortcut>
 #include <QTemporaryDir>
 
+using namespace Veloris;
+
 using TestSupport::evaluate;
 using TestSupport::pageName;
 using TestSupport::pressKey;

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 
+using namespace Veloris;
+
 using TestSupport::Dismiss;
 using TestSupport::pressKey;
 using TestSupport::StudentAnswers;
