@@ -4,6 +4,8 @@ namespace Veloris {
 
 namespace {
 
+// One entry a line, its index beside it.
+// clang-format off
 constexpr TableOfContents::Entry Entries[] = {
     {0, u"Электронное пособие \"Велорис\""}, // 0
     {0, u"Методические рекомендации по изучению дисциплины"}, // 1
@@ -174,6 +176,7 @@ constexpr TableOfContents::Entry Entries[] = {
     {1, u"Экзаменицоинные вопросы"}, // 166
     {0, u"Тесты по Велорис"}, // 167
 };
+// clang-format on
 
 static_assert(std::size(Entries) == TableOfContents::EntryCount);
 

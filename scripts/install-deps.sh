@@ -43,6 +43,8 @@ if [ "${1:-}" = "--tests" ]; then
     # the content checker's JSON and SARIF forms checked against their schemas; its man page
     # formatted with warnings on
     python3-jsonschema groff-base
+    # every C++ file formatted as .clang-format asks (scripts/check-format.sh)
+    clang-format
   )
 fi
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test in the session of scripts/session.sh.
+# Installs what is missing, refuses C++ files not formatted as .clang-format asks, builds, and runs
+# every test in the session of scripts/session.sh.
 # Runs the suite twice: built as usual in build/, then built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-sanitize/, where any memory error, undefined behaviour or leak
 # fails the test that met it. VELORIS_SANITIZE=0 leaves out the second run.
@@ -10,6 +11,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/locale.sh"
 sanitize=${VELORIS_SANITIZE:-1}
 bash "$root/scripts/install-deps.sh" --tests
+bash "$root/scripts/check-format.sh"
 
 chosen=false
 for argument in "$@"; do
