@@ -7,12 +7,8 @@
 
 namespace Veloris {
 
-// The findings in the form asked for, with PATH built from the folder as the user gave it, and the
-// exit status they call for. Remarks about the checking machine stand apart and are never counted.
-//  - text: lines "PATH:LINE:COLUMN: ошибка: text", then a summary line;
-//  - gcc: the same with the words editors' problem matchers know ("error", "note") and the code;
-//  - json: one object with every finding (path, line, column, severity, code, message);
-//  - sarif: SARIF 2.1.0 for code-scanning tools.
+// The findings as text ("PATH:LINE:COLUMN: ошибка: text"), gcc (the words editors' problem matchers know), JSON or SARIF 2.1.0,
+// with PATH as the user gave the folder, and the exit status they call for; remarks on the checking machine are never counted.
 class Report final
 {
 public:

@@ -13,12 +13,9 @@ namespace Veloris {
 
 class ContentFolder;
 
-// The test file read by the program's own reader. Twice: block by block, nine lines each as the
-// author laid them out, which names every score line the reader refuses, blocks cut short by the
-// end of the file, and questions where no answer or several answers score; and once as a
-// student's test reads it, which after a refused line goes on from the next line, out of step.
-// Besides, text saved in another encoding than Windows-1251, a Ctrl+Z that ends the test early, and
-// the one cause (a blank line between questions, a missing title) of a layout out of step.
+// The test file read by the program's own reader twice: in nine-line blocks as the author laid them out, to name each refused
+// score line and each question without exactly one scoring answer; and as a student's test reads it, which goes out of step
+// after a refused line. Also the encoding, an early Ctrl+Z, and the cause of a layout out of step.
 class TestFileCheck final
 {
 public:

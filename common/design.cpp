@@ -19,13 +19,9 @@ struct Face
     double ascent;
 };
 
-// Chosen by measuring the design's own texts: the labels' widths that the windows were laid out for,
-// and Wine's clone of the MS Sans Serif bitmaps at 8 points.
-// - MS Sans Serif, a Helvetica-style grotesque: Liberation Sans (Arial's widths) sets the windows'
-//   captions within 3 pixels of it at 11 pixels and stays sharp when scaled.
-// - Comic Sans MS: Comic Neue has no Cyrillic; Andika, rounded and plain like it, sets every designed
-//   label within 2 % of its width.
-// - Calibri: Carlito has the same widths.
+// Chosen by measuring the designed labels' widths (and Wine's MS Sans Serif at 8 points): Liberation Sans sets the captions
+// within 3 pixels of MS Sans Serif, Andika every label within 2 % of Comic Sans MS (Comic Neue has no Cyrillic), and Carlito
+// has Calibri's widths.
 const Face Faces[] = {
     {QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")}, 1.0},
     {QStringLiteral("Comic Sans MS"), {QStringLiteral("Andika"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")},
@@ -85,10 +81,8 @@ QLabel *Design::label(QWidget *window, const char *name, QPoint topLeft, const Q
     label->setBackgroundRole(window->backgroundRole());
     label->setAutoFillBackground(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // A stand-in face with a taller ascent or a line gap would push its text down and its box into
-    // the labels below, which cover or are covered: the text sits on the design's baseline and the
-    // box ends below its descent. (Negative margins hold only where the safe area does not bound
-    // them.)
+    // A stand-in face with a taller ascent would push the text and its box into the labels below, so the text sits on the
+    // design's baseline through negative margins, which hold only where the safe area does not bound them.
     label->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
     const QFontMetricsF metrics(font);
     const int lineGap = label->sizeHint().height() - qCeil(metrics.ascent() + metrics.descent());

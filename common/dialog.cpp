@@ -12,11 +12,8 @@
 
 namespace Veloris {
 
-// Follows which of the program's windows (the main window and the dialogs; not the boxes, menus
-// and tool-tips shown over them) holds the focus. A window "activates" when it takes the focus from
-// another of them, or from none; a box that comes and goes over a window leaves that window the
-// holder, and so does a modal window closing over the window it was opened from. Losing the focus to
-// another application leaves no trace, so coming back is no activation.
+// Follows which of the program's windows (not the boxes and menus over them) holds the focus, so that a box or a modal window
+// closing over a window, or a return from another application, is no new activation of it.
 class ActivationWatch final : public QObject
 {
 public:

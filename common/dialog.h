@@ -5,14 +5,9 @@
 
 namespace Veloris {
 
-// A window of the program other than the main one: created once at start-up, then only shown and
-// hidden.
-// - Every way of closing it (its own button, the close box, the window manager's close, and
-//   Escape while it is shown modally) runs FormClose once, before the window hides.
-// - FormActivate runs when the window takes the focus from another window of the program, or
-//   from none; not when a message box or modal window shown over it closes, and not on return
-//   from another application.
-// - No button is the window's default: Enter presses a button only while it holds the focus.
+// A window of the program other than the main one, created once and then only shown and hidden. Every way of closing it runs
+// FormClose once before it hides; FormActivate runs when it takes the focus from another of the program's windows or from none
+// (not when a box over it closes, nor on return from another application); Enter presses only the focused button.
 class Dialog : public QDialog
 {
     Q_OBJECT

@@ -6,10 +6,8 @@ class QStyleOptionMenuItem;
 
 namespace Veloris {
 
-// The program's look over the toolkit's style, for every window:
-// - the application-wide tool-tip delay, which the toolkit reads from the style;
-// - trees draw their connecting lines, at the root too, with boxed expand and collapse buttons;
-// - a menu item's check mark is a plain tick, and an item without it shows nothing in its place.
+// The program's look over the toolkit's style: the tool-tip delay (which the toolkit reads from the style), trees with
+// connecting lines and boxed expand buttons, and a plain tick as a menu item's check mark.
 class ProgramStyle final : public QProxyStyle
 {
     Q_OBJECT

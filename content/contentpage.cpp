@@ -256,10 +256,8 @@ void ContentPage::leave(const QUrl &url)
     closeOpenBox();
 }
 
-// On a busy machine a navigation of the page being left, committing as the student chooses, can end
-// the student's navigation before it has come; the view then rests on the old page. The choice is
-// taken up once more: the old page goes nowhere by itself while it comes. Only once, as a document
-// that never comes in (a download, an empty answer) ends its own load the same way.
+// On a busy machine a navigation of the page being left can end the student's before it has come, leaving the view on the old
+// page; the choice is taken up once more, and only once, since a document that never comes (a download) ends the same way.
 void ContentPage::takeUpLostChoice()
 {
     if (!m_gate.awaits(heldPath()) || m_chosenAgainAt == m_choices)

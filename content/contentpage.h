@@ -17,18 +17,10 @@ class QWebEngineView;
 
 namespace Veloris {
 
-// The page of a view that shows the content. What a page may do stops at the textbook's edge and
-// at the student's choice:
-// - it navigates only to the content and to inline documents, and not by itself while a document
-//   the student chose is coming in; a web or mail address goes to the desktop's browser or mail
-//   program only when the student clicks a link (or presses Enter on one) whose own address it is:
-//   what the page's scripts ask for, after any click or key, goes nowhere;
-// - it may show a few boxes (DialogGate), which leave the program's windows answering; the
-//   student's choice of another page, another window in front, or the view going out of sight ends
-//   a box at once, and a page's unload handler never keeps the student on it;
-// - file pickers, permissions and protocol handlers are refused without asking;
-// - when the process that showed it ends (out of memory, a crash) the view says so, and the next
-//   page loads as usual.
+// The page of a view that shows the content, held to the textbook's edge and the student's choice: it navigates only within
+// the content (a web or mail address goes to the desktop only when the student clicks that very link, never at a script's
+// asking), shows a few boxes (DialogGate) that the student's next choice ends at once, refuses file pickers, permissions and
+// protocol handlers unasked, and says so when its renderer ends.
 class ContentPage final : public QWebEnginePage
 {
     Q_OBJECT
@@ -38,10 +30,8 @@ public:
     explicit ContentPage(QWebEngineView *view);
     ~ContentPage() override;
 
-    // The student chose the document at `url` for this view. A box open anywhere in the program goes
-    // at once: it holds the engine, and with it every view's loads. This page shows no more boxes
-    // until the chosen document has come. Should a navigation of the page being left end the
-    // student's before it has come, the choice is taken up once more.
+    // The student chose the document at `url` for this view. Any box open in the program closes at once, since it holds every
+    // view's loads, and this page shows none until the document has come.
     void leave(const QUrl &url);
 
     static constexpr int DialogsPerDocument = DialogGate::PerDocument;

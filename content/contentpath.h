@@ -10,10 +10,8 @@ namespace Veloris {
 QString ContentPath(const QString &name);
 QString PresentationPath(int number);
 
-// Whether the file at `path` (as ContentPath or PresentationPath builds it) lies inside its content
-// folder once symbolic links and ".." are followed. A link that leads out of the folder, to the
-// student's files or to /proc, names no content file: the test file, the guide and the slide shows
-// are held to the pages' rule.
+// Whether the file at `path` (as ContentPath or PresentationPath builds it) lies inside its content folder once symbolic
+// links and ".." are followed, so that the test file, the guide and the slide shows reach no file of the student's either.
 bool IsInsideContentFolder(const QString &path);
 // The same for a file of the folder `folder`, whatever its name (the content checker's).
 bool IsInsideFolder(const QString &path, const QString &folder);

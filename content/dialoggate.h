@@ -4,13 +4,9 @@
 
 namespace Veloris {
 
-// Which of a page's boxes (alert, confirm, prompt) the student is shown. A document the student
-// opened may show `PerDocument` of them in all, one at a time, and the documents its scripts go on
-// to (a reload, a page of their own choosing) share what is left: no page can re-arm its boxes.
-// From the moment the student chooses another document until it has come, the old one shows none:
-// a document has come once the view holds it, which is later than its address shows in the view.
-// No box is shown while a modal window other than the view's own is open: the student could not
-// answer it, and a box waiting holds every view's loads.
+// Which of a page's boxes (alert, confirm, prompt) the student is shown: `PerDocument` in all for a document the student opened
+// and those its scripts go on to, so no page can re-arm them; none while another document comes in, or while another modal
+// window is open, as the student could not answer it and a waiting box holds every view's loads.
 class DialogGate final
 {
 public:
@@ -18,10 +14,8 @@ public:
 
     enum class Verdict { Shown, Spent, Leaving, Busy, Blocked };
 
-    // Whether a box asked for now is shown; one that is counts against the document. `held`: the
-    // path of the document the view holds now, the one asking or, while a document of the student's
-    // choosing comes in, the one being left; `blocked`: a modal window other than the view's own is
-    // open; `busy`: a box is open already.
+    // Whether a box asked for now is shown (and counted): `held` is the document the view holds (the one being left while
+    // another comes in), `blocked` another modal window open, `busy` a box open already.
     Verdict ask(const QString &held, bool blocked, bool busy);
 
     // The student chose the document at `path` for the view (the tree, the program's own request,

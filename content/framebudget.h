@@ -4,20 +4,10 @@
 
 namespace Veloris {
 
-// How often a view's picture may be drawn. A page that animates without pause has the engine hand
-// over a frame as soon as the last one is drawn, and each frame costs the program's own process
-// far more than the drawing on its own thread shows: the engine composes the frame on a thread of
-// its own, the program's thread uploads it, the window is composed again. With a software renderer
-// and two cores that takes the machine whole, and the student's clicks, a page change and the close
-// box wait behind the frames. A frame is drawn only while the process's processor time since the
-// last frame began stays within `CoresForFrames` of the time that has passed, and never sooner than
-// the screen's rate allows: the frames then take at most that share of the machine, whatever the
-// page does, and a page that asks little still animates at full rate. The processor time counts
-// every thread of the process, so a frame is drawn at the latest `MaxIntervalNs` after the last:
-// work elsewhere in the program never leaves the view unpainted. Where the process took more than
-// its share in the first `MaxIntervalNs` after a frame began (a frame of thousands of blurred boxes,
-// composed in the program's own process, costs that much), that latest time moves out to what keeps
-// the share, up to `LongestIntervalNs`.
+// How often a view's picture may be drawn: a page that animates without pause would otherwise take a software-rendered
+// two-core machine whole, each frame being composed again in the program's own process, and keep the student's clicks waiting.
+// Frames keep within `CoresForFrames` of the process's processor time, and one is drawn at the latest `MaxIntervalNs` after
+// the last (up to `LongestIntervalNs` after a frame that cost more), since work elsewhere in the program counts too.
 class FrameBudget final
 {
 public:

@@ -9,10 +9,8 @@ class QWebEngineView;
 
 namespace Veloris {
 
-// Keeps the drawing of a view's frames within a FrameBudget. The view draws each frame the engine
-// hands over from a short timer of the widget it shows the page in (a new one for each renderer);
-// a tick that comes before the budget allows is passed over, and the widget's timer, which goes on
-// ticking until a drawing has run, brings it again a few milliseconds later.
+// Keeps the drawing of a view's frames within a FrameBudget by passing over the ticks of the page widget's drawing timer
+// (a new widget for each renderer) that come too soon: that timer goes on ticking until a drawing has run.
 class FramePacer final : public QObject
 {
     Q_OBJECT

@@ -8,11 +8,9 @@
 
 namespace Veloris {
 
-// What the content's pages may reach. Every local document goes to a scheme of the program's own,
-// which serves only files inside the content folder, after symbolic links and ".." are followed; a
-// page's pictures, style sheets and scripts come through that scheme too, and a file: URL fetched
-// by a page is refused. Nothing goes to the network: a web or mail address leaves the textbook
-// only for the desktop's own browser or mail program, and only on a click of the student's.
+// What the content's pages may reach: only files inside the content folder, through a scheme of the program's own, so that a
+// page reaches no file of the student's and nothing on the network; a web or mail address goes to the desktop only on the
+// student's click.
 class PageAccess final
 {
 public:
@@ -25,10 +23,8 @@ public:
     // a resource nowhere.
     static std::optional<QUrl> redirected(const QUrl &fileUrl, Request request);
 
-    // Whether the engine may make a request of a page's: only under the content's own scheme (whose
-    // handler then judges the path) or for data the page holds itself. Every network scheme (the
-    // web, WebSockets), the program's own resources (qrc:) and any other scheme are refused; a
-    // local file: URL is redirected or refused before it comes here.
+    // Whether the engine may make a request of a page's: only under the content's own scheme or for the page's own data, never
+    // the network, qrc: or another scheme (a file: URL is redirected or refused before it comes here).
     static bool mayRequest(const QUrl &url);
 
     // Where a page's navigation may lead: in the view (the content's own pages, and a frame's

@@ -12,12 +12,8 @@ class QWidget;
 
 namespace Veloris {
 
-// Find in the page a view shows. Ctrl+F opens a find bar over the view's top right corner; every
-// match of what the student types is highlighted and the bar tells "3 из 12". Enter and F3 go to
-// the next match, Shift+Enter and Shift+F3 to the previous one, round the page's end. Escape
-// clears the highlight, closes the bar and gives the keyboard back where it was. The bar exists
-// only while it is open, so nothing of the window changes while it is closed; and while it is open
-// F3 and Escape are the bar's anywhere in the window.
+// Find in the page a view shows: Ctrl+F opens a bar over the view's top right corner ("3 из 12"), Enter/F3 and Shift+Enter/
+// Shift+F3 go round the matches, Escape closes it. The bar exists only while open, so a closed one changes nothing in the window.
 class PageFind final : public QObject
 {
     Q_OBJECT

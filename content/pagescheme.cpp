@@ -102,11 +102,8 @@ public:
     }
 };
 
-// Every local document goes to the scheme, whose handler alone decides what is served: the view's
-// own navigations to the pages as well as a file: URL a page links to. The pages' pictures, style
-// sheets and scripts come through the scheme itself; a file: URL fetched by a page is refused, and
-// so is every request for anything but the scheme and the page's own data: the network, a
-// WebSocket, the program's own resources.
+// Sends every local document to the scheme, whose handler alone decides what is served, and refuses a file: URL fetched by a
+// page and every request for anything but the scheme and the page's own data.
 class PageRedirector final : public QWebEngineUrlRequestInterceptor
 {
 public:

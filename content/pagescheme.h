@@ -17,10 +17,8 @@ namespace PageScheme {
 // Must run before the application object exists.
 void registerScheme();
 
-// Keeps the engine off the network whatever a page tries: returns the switches to add to the
-// application object's arguments, where the engine reads them and where the programs the textbook
-// starts (the desktop's browser, say) do not inherit them, as they would an environment variable.
-// Must run before the engine starts.
+// The engine's switches that keep it off the network whatever a page tries, for the application object's arguments (which,
+// unlike the environment, the desktop's browser started from the textbook does not inherit); before the engine starts.
 QByteArrayList keepPagesOffline();
 
 // The heap a page's scripts may fill, in megabytes.

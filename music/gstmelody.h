@@ -8,10 +8,8 @@
 
 namespace Veloris {
 
-// A melody's way through GStreamer, as the player plays it (and the content checker can decode it): the file is read,
-// its ID3 tags are taken off, and what follows is decoded as MPEG audio and nothing else. No
-// element is chosen from what the bytes hold, so a file that is a playlist, a manifest or a
-// stream of another format fails here; it never opens another source, file or address.
+// A melody's way through GStreamer, for the player and the content checker: the file's ID3 tags taken off, the rest decoded as
+// MPEG audio only, so that a playlist or manifest fails here instead of opening another source, file or address.
 namespace GstMelody {
 
 struct Unref

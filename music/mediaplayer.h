@@ -9,13 +9,9 @@
 
 namespace Veloris {
 
-// The main window's music player: open, play and stop a track by file name, and a completion
-// notice for every play, delivered through the event loop. Its rules:
-// - open closes the open track first and leaves the new one at its start;
-// - play at the end of the track starts it over; a play while playing goes on without a jump and
-//   supersedes the notice of the earlier play;
-// - stop halts and keeps the position, and the interrupted play's notice is aborted;
-// - with no track open, play and stop do nothing, so the windows that pause the music still open.
+// The main window's music player, with a notice for every play through the event loop: open leaves the new track at its start,
+// play at the end starts over, play while playing supersedes the earlier notice, stop keeps the position and aborts it; with
+// no track open play and stop do nothing, so the windows that pause the music still open.
 class MediaPlayer final : public QObject
 {
     Q_OBJECT

@@ -51,10 +51,8 @@ void TForm5::FormActivate()
     WebBrowser1->resize(737, WebBrowser1->height());
 }
 
-// Each opening starts with the keyboard on «Ок», as the first one does, wherever it was left: the
-// view can also take the window's focus by itself while the window is hidden (seen after a reload
-// of its page), and Enter would then go to the page instead of closing the window. A window brought
-// back from the taskbar is no new opening: the keyboard stays where the student left it.
+// Each opening starts with the keyboard on «Ок», since the view can take the focus by itself while the window is hidden (seen
+// after a reload) and Enter would then go to the page; a window brought back from the taskbar keeps the keyboard where it was.
 void TForm5::showEvent(QShowEvent *event)
 {
     if (auto *page = qobject_cast<ContentPage *>(WebBrowser1->page()))

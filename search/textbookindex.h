@@ -9,10 +9,8 @@
 
 namespace Veloris {
 
-// An index of the textbook's pages that finds every grammatical form of a Russian word (the
-// stemmer and the dictionary both), ё and е alike, any letter case, Latin terms as written, and a
-// phrase in double quotes as a phrase; ranked by BM25, pages with all the words first. It lives in
-// a temporary folder removed with it.
+// An index of the textbook's pages, in a temporary folder removed with it, that finds every form of a Russian word (stemmer and
+// dictionary), ё as е, any case, and a quoted phrase; ranked by BM25, pages with all the words first.
 class TextbookIndex final
 {
 public:

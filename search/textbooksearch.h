@@ -16,11 +16,9 @@ namespace Veloris {
 class IndexBuilder;
 class TocTree;
 
-// Search across the textbook in a window that shows the table of contents and its pages:
-// Ctrl+Shift+F opens the search over the tree's place while `reading` says the pages are in view;
-// a result chosen becomes the tree's current entry, and its page shows the matched words marked.
-// Escape closes it and gives the keyboard back where it was. The index is built once the view's
-// first page has loaded, or when the search is first opened.
+// Search across the textbook: Ctrl+Shift+F opens it over the tree while `reading` says the pages are in view, a chosen result
+// becomes the tree's entry with its words marked, Escape closes it. The index is built after the first page has loaded, or at
+// the first search.
 class TextbookSearch final : public QObject
 {
     Q_OBJECT

@@ -26,12 +26,9 @@ public:
     virtual void disableAdvance() = 0;
 };
 
-// The test file read as lines of Windows-1251 text, strictly forward and one line at a time, so
-// that memory does not grow with the file. A line ends at LF; every CR is dropped from it; the
-// last line needs no end; of a line longer than 64 KiB only the start is kept, while the whole line
-// goes, piece by piece, to a caller that asks for it. A byte 26 at the start of a line ends the
-// file there. Past the end every line reads as empty. A read error raises AppError with the
-// system's text.
+// The test file read forward as lines of Windows-1251 text, one at a time so that memory does not grow with the file: LF ends
+// a line, CR is dropped, only 64 KiB of a longer line are kept (the whole goes piece by piece to a caller that asks), a byte 26
+// starting a line ends the file, past the end lines are empty, and a read error raises AppError.
 class TestFileLines
 {
 public:

@@ -23,13 +23,9 @@
 
 namespace TestSupport {
 
-// Moves the whole process into a network namespace of its own, where only the loopback interface
-// is up and the resolver's file names 127.0.0.1 as the name server: a host name looked up anywhere
-// in the process, by the web engine too, is asked of NetworkProbe's name server and of nothing
-// else. The X server and the sound server are reached through files, which the new namespace still
-// sees. Runs before any thread starts (as root); returns why it could not, or an empty string.
-// The network is left only once the resolver's file is in place: a step that fails before then
-// leaves the process on the machine's own network, where the listeners on the loopback still hear.
+// Moves the process (as root, before any thread starts) into a network namespace with only the loopback up and 127.0.0.1 as
+// its name server, so every lookup, the web engine's too, reaches NetworkProbe alone; returns why it could not, or "". The
+// network is left only once the resolver's file is in place, so a failed step leaves the loopback's listeners still hearing.
 inline QString isolateNetwork()
 {
     const auto failed = [](const char *step) {

@@ -1,11 +1,6 @@
-// Bad content against the real window set: for each case a content folder of its own on disk, the
-// six windows created on it as at start-up on a desktop with a window manager, the student's keys
-// and clicks through the X server, each box answered with Enter once it has taken the focus.
-// Each case must give the message its feature names and nothing else, and must neither crash nor
-// hang: a case that does not finish in time ends the program with its name.
-//
-// Run in-process rather than against the executable: the texts of the message boxes and what the
-// test window holds can be read only from inside.
+// Bad content against the real window set, driven through the X server on a content folder of its own for each case: each
+// must give its feature's message and nothing else, and neither crash nor hang (a case out of time ends the program with its
+// name). In-process, since the boxes' texts and the test window's can be read only from inside.
 
 #include "app/Unit1.h"
 #include "app/windowset.h"

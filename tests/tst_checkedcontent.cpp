@@ -1,10 +1,6 @@
-// What the content checker says a student meets, and what the real program then shows, on the same
-// faulty folder: for each case the real veloris-check run on it, then the six windows created on it
-// as at start-up on a desktop with a window manager, the student's keys and clicks through the X
-// server, each box answered with Enter once it has taken the focus. So the two cannot drift apart.
-//
-// Run in-process rather than against the program file: the test window's texts and the main
-// window's title can be read only from inside.
+// What veloris-check says a student meets, and what the real window set then shows through the X server, on the same faulty
+// folder, so the two cannot drift apart. In-process, since the test window's texts and the main window's title can be read
+// only from inside.
 
 #include "app/Unit1.h"
 #include "app/windowset.h"

@@ -1,9 +1,5 @@
-// Every window as a student meets it, driven by keys and clicks through the X server on a desktop
-// with a window manager: each is photographed with its frame into a PNG once it has taken the
-// focus, every text in it must be shown whole, and the layout is logged; then it is closed as a
-// student closes it. Run at scale 2 (a desktop at 192 dpi), the layout must be
-// the one logged at scale 1 and the texts must still be whole.
-//
+// Every window as a student meets it through the X server, photographed with its frame once it has the focus: every text must
+// show whole, and at scale 2 (192 dpi) the layout must be the one logged at scale 1.
 // VELORIS_SCREENSHOTS: the folder for the PNGs and the layout log. VELORIS_SCREENSHOT_SCALE: 1 (the
 // display in VELORIS_WM_DISPLAY, else DISPLAY) or 2 (the display in VELORIS_HIDPI_DISPLAY, whose
 // Xft.dpi is 192). VELORIS_SCALE1_LAYOUT: at scale 2, the layout log written at scale 1.

@@ -1,15 +1,7 @@
-// A soak: thousands of random but legal student actions on the real window set, sent through the X
-// server with xdotool: menu commands by mouse, shortcuts, keys in the tree, answers and "Далее",
-// every window opened and closed, melodies chosen, the music switched off and on. The content is
-// the sample content with the bad pages of the page tests put in place of some pages.
-//
-// Afterwards the program must still answer, its memory and open files must not have grown past a
-// generous bound, and its state must be coherent. The windows run in-process because the check
-// marks and the windows' states can be read only from inside; every action still goes through the
-// X server.
-//
-// SOAK_ACTIONS sets the number of actions (the test command runs a short soak), SOAK_SEED replays a
-// run whose seed was printed.
+// A soak: thousands of random but legal student actions through the X server on the real window set, over the sample content
+// with the page tests' bad pages among it; afterwards the program must answer, its memory and open files stay within a generous
+// bound, and its state be coherent. In-process, since the check marks and the windows' states can be read only from inside.
+// SOAK_ACTIONS sets the number of actions (the test command runs a short soak), SOAK_SEED replays a run whose seed was printed.
 
 #include "app/Unit1.h"
 #include "app/windowset.h"
