@@ -2,8 +2,8 @@
 
 #include "common/design.h"
 #include "common/errorreport.h"
-#include "common/programstyle.h"
 #include "common/picture.h"
+#include "common/programstyle.h"
 #include "common/windowframe.h"
 #include "content/contentfiles.h"
 #include "content/contentpath.h"
@@ -231,8 +231,8 @@ void TForm1::FormCreate()
     ErrorReport::run([this] { StartupTrack(); });
 
     Form1->move(0, 0);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     const QSize pinned = size();
     setMaximumHeight(pinned.height());
     setMinimumHeight(pinned.height());

@@ -37,12 +37,12 @@ public:
     QMenu *A1;   // "Файл"
     QAction *N8; // "Тест"
     QAction *N9;
-    QAction *N1; // "Выход"
-    QMenu *N2;   // "Вид"
-    QMenu *N4;   // "Дерево"
-    QAction *N5; // "Спрятать"
-    QAction *N6; // "Показать"
-    QMenu *N13;  // "Мелодия"
+    QAction *N1;  // "Выход"
+    QMenu *N2;    // "Вид"
+    QMenu *N4;    // "Дерево"
+    QAction *N5;  // "Спрятать"
+    QAction *N6;  // "Показать"
+    QMenu *N13;   // "Мелодия"
     QAction *N14; // "Отключить"
     QMenu *N15;   // "Выбрать"
     QAction *N16;

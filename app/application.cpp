@@ -16,8 +16,7 @@ void Application::prepare(int &argc, char **&argv)
 {
     // With no locale at all, the X libraries take the window titles for 7-bit text and the legacy
     // title property comes out garbled; C.UTF-8 is part of every Debian system.
-    if (qEnvironmentVariableIsEmpty("LC_ALL") && qEnvironmentVariableIsEmpty("LC_CTYPE")
-        && qEnvironmentVariableIsEmpty("LANG"))
+    if (qEnvironmentVariableIsEmpty("LC_ALL") && qEnvironmentVariableIsEmpty("LC_CTYPE") && qEnvironmentVariableIsEmpty("LANG"))
         qputenv("LC_CTYPE", "C.UTF-8");
     // A normal start prints nothing: the web engine's report of its own set-up stays quiet, while
     // warnings and errors still reach the terminal.

@@ -42,8 +42,8 @@ void WindowSet::create()
     createForm(Form6);
     // What the start freed (decoded pictures, the web engine's own start) stays with the allocator
     // unless handed back once the first page is in.
-    QObject::connect(Form1->WebBrowser1, &QWebEngineView::loadFinished, Form1, [] { malloc_trim(0); },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        Form1->WebBrowser1, &QWebEngineView::loadFinished, Form1, [] { malloc_trim(0); }, Qt::SingleShotConnection);
 }
 
 void WindowSet::destroy()

@@ -53,7 +53,8 @@ html, body { margin: 0; height: 100%; overflow: hidden; }
 @keyframes spin { from { transform: rotate(0deg); } to { transform: rotate(360deg); } }
 )" + look + R"(
 </style></head><body><script>
-for (let i = 0; i < )" + QByteArray::number(count) + R"(; ++i) {
+for (let i = 0; i < )"
+         + QByteArray::number(count) + R"(; ++i) {
   const box = document.createElement('div');
   box.className = 'box';
   box.style.left = (i * 53 % 700) + 'px';
@@ -77,8 +78,9 @@ QByteArray stormPage()
 // every box of every frame.
 QByteArray blurPage()
 {
-    return boxesPage("Туман", ".box { position: absolute; width: 40px; height: 40px; background: #08f; filter: blur(3px);"
-                              " animation: spin 1s linear infinite; }",
+    return boxesPage("Туман",
+                     ".box { position: absolute; width: 40px; height: 40px; background: #08f; filter: blur(3px);"
+                     " animation: spin 1s linear infinite; }",
                      3000);
 }
 
@@ -148,8 +150,8 @@ bool writePage(const QString &path, const QByteArray &markup)
 // A left click through the X server at a point of the screen.
 void clickAt(QPoint point)
 {
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
-                                                 QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                                                  QStringLiteral("click"), QStringLiteral("1")});
 }
 
 } // namespace

@@ -79,9 +79,8 @@ int main(int argc, char *argv[])
     long long rendererPeak = -1;
     QTimer sampler;
     sampler.setInterval(200);
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        rendererPeak = std::max(rendererPeak, statusKb(view->page()->renderProcessPid(), "VmRSS"));
-    });
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] { rendererPeak = std::max(rendererPeak, statusKb(view->page()->renderProcessPid(), "VmRSS")); });
 
     QEventLoop loading;
     bool finished = false;
@@ -101,8 +100,7 @@ int main(int argc, char *argv[])
     sampler.stop();
 
     std::printf("1 GB sparse page: %s in %lld ms; longest event-loop stall %lld ms (timer every 5 ms)\n",
-                finished ? "loaded" : "not loaded", static_cast<long long>(loadMs),
-                static_cast<long long>(longestStall));
+                finished ? "loaded" : "not loaded", static_cast<long long>(loadMs), static_cast<long long>(longestStall));
     std::printf("program peak memory: %lld MB before the page, %lld MB after; renderer at most %lld MB while it loaded\n",
                 peakBefore / 1024, statusKb(QCoreApplication::applicationPid(), "VmHWM") / 1024, rendererPeak / 1024);
     return 0;

@@ -103,8 +103,8 @@ int main(int argc, char *argv[])
         sampleMs.append(run(checker, sample, &sampleSummary));
         tenfoldMs.append(run(checker, tenfold, &tenfoldSummary));
     }
-    std::printf("checker sample: %.0f ms median of %d runs (%.1f MB; %s)\n", median(sampleMs), runs,
-                folderBytes(sample) / 1e6, sampleSummary.constData());
+    std::printf("checker sample: %.0f ms median of %d runs (%.1f MB; %s)\n", median(sampleMs), runs, folderBytes(sample) / 1e6,
+                sampleSummary.constData());
     std::printf("checker tenfold: %.0f ms median of %d runs (%.1f MB; %s)\n", median(tenfoldMs), runs, tenfoldBytes / 1e6,
                 tenfoldSummary.constData());
     return 0;

@@ -60,8 +60,8 @@ int main(int argc, char *argv[])
             qFatal("entry %d did not load", entry);
         times.append(clock.nsecsElapsed() / 1e6);
     }
-    std::printf("navigation median %.1f max %.1f count %lld\n", median(times),
-                *std::max_element(times.cbegin(), times.cend()), static_cast<long long>(times.size()));
+    std::printf("navigation median %.1f max %.1f count %lld\n", median(times), *std::max_element(times.cbegin(), times.cend()),
+                static_cast<long long>(times.size()));
     std::fflush(stdout);
 
     // Into the reading layout, all groups open, the title entry current.
@@ -96,8 +96,8 @@ int main(int argc, char *argv[])
         waitForLoad(Form1->WebBrowser1);
     ticker.stop();
     std::printf("hold handler median %.2f max %.2f stall %.1f ended on %s entry %d\n", median(handlers),
-                *std::max_element(handlers.cbegin(), handlers.cend()), stall,
-                qPrintable(Form1->WebBrowser1->url().fileName()), tree->absoluteIndex(tree->currentItem()));
+                *std::max_element(handlers.cbegin(), handlers.cend()), stall, qPrintable(Form1->WebBrowser1->url().fileName()),
+                tree->absoluteIndex(tree->currentItem()));
     WindowSet::destroy();
     return 0;
 }

@@ -54,7 +54,9 @@ int main(int argc, char **argv)
     }
     backend.unload();
     std::sort(resumes.begin(), resumes.end());
-    const auto at = [&](double share) { return resumes.isEmpty() ? -1 : resumes.at(qMin(resumes.size() - 1, int(share * resumes.size()))); };
+    const auto at = [&](double share) {
+        return resumes.isEmpty() ? -1 : resumes.at(qMin(resumes.size() - 1, int(share * resumes.size())));
+    };
     const auto slow = std::count_if(resumes.begin(), resumes.end(), [](qint64 ms) { return ms > 2000; });
     std::printf("resume: %d rounds, moving again after median %lld ms, 95th %lld ms, longest %lld ms; "
                 "%lld slower than 2 s, %d never moving within 30 s\n",

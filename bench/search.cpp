@@ -117,30 +117,30 @@ const QList<Word> &words()
          QStringList{QStringLiteral("договор"), QStringLiteral("договора"), QStringLiteral("договору"), QStringLiteral("договором"),
                      QStringLiteral("договоре"), QStringLiteral("договоры"), QStringLiteral("договоров"), QStringLiteral("договорам"),
                      QStringLiteral("договорами"), QStringLiteral("договорах")}},
-        {QStringLiteral("ошибка"),
-         QStringList{QStringLiteral("ошибка"), QStringLiteral("ошибки"), QStringLiteral("ошибке"), QStringLiteral("ошибку"),
-                     QStringLiteral("ошибкой"), QStringLiteral("ошибок"), QStringLiteral("ошибкам"), QStringLiteral("ошибками"),
-                     QStringLiteral("ошибках")}},
+        {QStringLiteral("ошибка"), QStringList{QStringLiteral("ошибка"), QStringLiteral("ошибки"), QStringLiteral("ошибке"),
+                                               QStringLiteral("ошибку"), QStringLiteral("ошибкой"), QStringLiteral("ошибок"),
+                                               QStringLiteral("ошибкам"), QStringLiteral("ошибками"), QStringLiteral("ошибках")}},
         {QStringLiteral("государство"),
          QStringList{QStringLiteral("государство"), QStringLiteral("государства"), QStringLiteral("государству"),
                      QStringLiteral("государством"), QStringLiteral("государстве"), QStringLiteral("государств"),
                      QStringLiteral("государствам"), QStringLiteral("государствами"), QStringLiteral("государствах")}},
-        {QStringLiteral("норма"),
-         QStringList{QStringLiteral("норма"), QStringLiteral("нормы"), QStringLiteral("норме"), QStringLiteral("норму"), QStringLiteral("нормой"), QStringLiteral("норм"), QStringLiteral("нормам"), QStringLiteral("нормами"), QStringLiteral("нормах")}},
-        {QStringLiteral("война"),
-         QStringList{QStringLiteral("война"), QStringLiteral("войны"), QStringLiteral("войне"), QStringLiteral("войну"), QStringLiteral("войной"), QStringLiteral("войн"), QStringLiteral("войнам"), QStringLiteral("войнами"), QStringLiteral("войнах")}},
+        {QStringLiteral("норма"), QStringList{QStringLiteral("норма"), QStringLiteral("нормы"), QStringLiteral("норме"),
+                                              QStringLiteral("норму"), QStringLiteral("нормой"), QStringLiteral("норм"),
+                                              QStringLiteral("нормам"), QStringLiteral("нормами"), QStringLiteral("нормах")}},
+        {QStringLiteral("война"), QStringList{QStringLiteral("война"), QStringLiteral("войны"), QStringLiteral("войне"),
+                                              QStringLiteral("войну"), QStringLiteral("войной"), QStringLiteral("войн"),
+                                              QStringLiteral("войнам"), QStringLiteral("войнами"), QStringLiteral("войнах")}},
         {QStringLiteral("объём"),
          QStringList{QStringLiteral("объём"), QStringLiteral("объёма"), QStringLiteral("объёму"), QStringLiteral("объёмом"),
                      QStringLiteral("объёме"), QStringLiteral("объёмы"), QStringLiteral("объёмов"), QStringLiteral("объёмам"),
                      QStringLiteral("объёмами"), QStringLiteral("объёмах")}},
-        {QStringLiteral("суд"),
-         QStringList{QStringLiteral("суд"), QStringLiteral("суда"), QStringLiteral("суду"), QStringLiteral("судом"),
-                     QStringLiteral("суде"), QStringLiteral("суды"), QStringLiteral("судов"), QStringLiteral("судам"),
-                     QStringLiteral("судами"), QStringLiteral("судах")}},
-        {QStringLiteral("человек"),
-         QStringList{QStringLiteral("человек"), QStringLiteral("человека"), QStringLiteral("человеку"), QStringLiteral("человеком"), QStringLiteral("человеке")}},
-        {QStringLiteral("люди"),
-         QStringList{QStringLiteral("люди"), QStringLiteral("людей"), QStringLiteral("людям"), QStringLiteral("людьми"), QStringLiteral("людях")}},
+        {QStringLiteral("суд"), QStringList{QStringLiteral("суд"), QStringLiteral("суда"), QStringLiteral("суду"), QStringLiteral("судом"),
+                                            QStringLiteral("суде"), QStringLiteral("суды"), QStringLiteral("судов"),
+                                            QStringLiteral("судам"), QStringLiteral("судами"), QStringLiteral("судах")}},
+        {QStringLiteral("человек"), QStringList{QStringLiteral("человек"), QStringLiteral("человека"), QStringLiteral("человеку"),
+                                                QStringLiteral("человеком"), QStringLiteral("человеке")}},
+        {QStringLiteral("люди"), QStringList{QStringLiteral("люди"), QStringLiteral("людей"), QStringLiteral("людям"),
+                                             QStringLiteral("людьми"), QStringLiteral("людях")}},
         {QStringLiteral("организация"),
          QStringList{QStringLiteral("организация"), QStringLiteral("организации"), QStringLiteral("организацию"),
                      QStringLiteral("организацией"), QStringLiteral("организаций"), QStringLiteral("организациям"),
@@ -186,9 +186,9 @@ void printRecall(const char *name, const TextbookIndex &index, const QList<QPair
         const double precision = foundTotal == 0 ? 1.0 : 1.0 - double(extra) / foundTotal;
         std::printf("recall %s «%s»: %lld pages hold a form; %lld forms as queries: recall %.3f (worst form finds %d), "
                     "precision %.3f (pages found without a listed form %.1f per query)%s%s\n",
-                    name, qPrintable(word.lemma), qlonglong(truth.size()), qlonglong(word.forms.size()), recall, worst,
-                    precision, double(extra) / word.forms.size(), worstForms.isEmpty() ? "" : "; short: ",
-                    qPrintable(worstForms.join(QStringLiteral(", "))));
+                    name, qPrintable(word.lemma), qlonglong(truth.size()), qlonglong(word.forms.size()), recall, worst, precision,
+                    double(extra) / word.forms.size(),
+                    worstForms.isEmpty() ? "" : "; short: ", qPrintable(worstForms.join(QStringLiteral(", "))));
     }
 }
 
@@ -206,8 +206,8 @@ void measure(const char *name, const QList<TextbookIndex::Page> &pages, int runs
     index->loadDictionary();
     const long open = residentKb();
     index.reset();
-    std::printf("memory %s: before %ld kB, built %ld kB, dictionary read %ld kB, index gone %ld kB\n", name, before, atRest,
-                open, residentKb());
+    std::printf("memory %s: before %ld kB, built %ld kB, dictionary read %ld kB, index gone %ld kB\n", name, before, atRest, open,
+                residentKb());
     QList<double> times;
     QList<double> spelling;
     int indexed = 0;
@@ -222,10 +222,11 @@ void measure(const char *name, const QList<TextbookIndex::Page> &pages, int runs
         spelling << clock.nsecsElapsed() / 1e6;
         indexed = index->pageCount();
     }
-    std::printf("build %s: %d pages (%lld files given), searchable after %.1f ms, suggestions after %.1f ms more (medians of %d), dictionary lookups %lld; "
-                "memory: +%ld kB at rest (dictionary let go), +%ld kB while the search is open (dictionary read)\n",
-                name, indexed, qlonglong(pages.size()), median(times), median(spelling), runs, qlonglong(index->dictionaryLookups()),
-                atRest - before, open - before);
+    std::printf(
+        "build %s: %d pages (%lld files given), searchable after %.1f ms, suggestions after %.1f ms more (medians of %d), dictionary lookups %lld; "
+        "memory: +%ld kB at rest (dictionary let go), +%ld kB while the search is open (dictionary read)\n",
+        name, indexed, qlonglong(pages.size()), median(times), median(spelling), runs, qlonglong(index->dictionaryLookups()),
+        atRest - before, open - before);
     index->loadDictionary();
 
     QList<QPair<int, QString>> texts;
@@ -259,8 +260,8 @@ void measure(const char *name, const QList<TextbookIndex::Page> &pages, int runs
             }
             std::printf("query %s «%s»: %d pages; search %.2f ms, Enter to the list drawn %.2f ms; "
                         "regular expression of its %lld forms over every page %.2f ms; ratio %.2f\n",
-                        name, qPrintable(query), hits, median(search), median(listed), qlonglong(word.forms.size()),
-                        median(scanned), median(listed) / median(scanned));
+                        name, qPrintable(query), hits, median(search), median(listed), qlonglong(word.forms.size()), median(scanned),
+                        median(listed) / median(scanned));
         }
     }
 

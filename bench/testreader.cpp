@@ -87,8 +87,8 @@ void measure(const QString &path, int questions)
     totalNs = clock.nsecsElapsed();
     std::printf("%9d questions, %6.1f MB file: %.2f us per question overall, %.2f us over the first %d, "
                 "%.2f us over the last %d; score %d of %d; peak memory of the process %ld kB\n",
-                questions, QFile(path).size() / 1e6, totalNs / 1e3 / questions, firstNs / 1e3 / window, window,
-                lastNs / 1e3 / window, window, test.testScore(), test.questionCount(), peakKilobytes());
+                questions, QFile(path).size() / 1e6, totalNs / 1e3 / questions, firstNs / 1e3 / window, window, lastNs / 1e3 / window,
+                window, test.testScore(), test.questionCount(), peakKilobytes());
 }
 
 } // namespace

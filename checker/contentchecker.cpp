@@ -50,8 +50,7 @@ Findings ContentChecker::run()
     for (int index = 0; index < TableOfContents::EntryCount; ++index) {
         const int page = *PageNumberForIndex(index);
         pages.checkOpenedPage(ContentFiles::page(page),
-                              QStringLiteral("страницы пункта %1 содержания «%2»").arg(index).arg(TableOfContents::caption(index)),
-                              false);
+                              QStringLiteral("страницы пункта %1 содержания «%2»").arg(index).arg(TableOfContents::caption(index)), false);
     }
     pages.checkOpenedPage(ContentFiles::userGuide(), QStringLiteral("руководства пользователя"), true);
     pages.checkLinkedPages();
@@ -77,10 +76,10 @@ Findings ContentChecker::run()
                                             "студент его не увидит."),
                              QStringLiteral("file-unreached")});
         if (info.size() > LargeFileBytes)
-            findings.append({name, 0, Severity::Note,
-                             QStringLiteral("Очень большой файл (%1 МБ): он долго загружается и утяжеляет пакет.")
-                                 .arg(megabytes(info.size())),
-                             QStringLiteral("file-large")});
+            findings.append(
+                {name, 0, Severity::Note,
+                 QStringLiteral("Очень большой файл (%1 МБ): он долго загружается и утяжеляет пакет.").arg(megabytes(info.size())),
+                 QStringLiteral("file-large")});
     }
     return findings;
 }

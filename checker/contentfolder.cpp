@@ -43,12 +43,12 @@ QString ContentFolder::unreadableByMode(const QFileInfo &file)
     const QFile::Permissions mode = file.permissions();
     // A student is not root: the owner's bits count for them only when the owner is not root.
     const bool student = mode.testFlag(QFile::ReadOther) || (mode.testFlag(QFile::ReadGroup) && file.groupId() != 0)
-        || (mode.testFlag(QFile::ReadOwner) && file.ownerId() != 0);
+                      || (mode.testFlag(QFile::ReadOwner) && file.ownerId() != 0);
     const bool readable = geteuid() == 0 ? student : file.isReadable();
     if (readable)
         return {};
     QString bits;
-    const QFile::Permission flags[] = {QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner, QFile::ReadGroup, QFile::WriteGroup,
+    const QFile::Permission flags[] = {QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner,   QFile::ReadGroup, QFile::WriteGroup,
                                        QFile::ExeGroup,  QFile::ReadOther,  QFile::WriteOther, QFile::ExeOther};
     for (int i = 0; i < 9; ++i)
         bits += mode.testFlag(flags[i]) ? QLatin1Char("rwx"[i % 3]) : QLatin1Char('-');

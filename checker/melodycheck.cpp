@@ -37,8 +37,8 @@ QString whatItIs(const QString &path)
         return {};
     const QMimeType type = QMimeDatabase().mimeTypeForData(file.peek(64 * 1024));
     static const QStringList playlists{QStringLiteral("audio/x-mpegurl"), QStringLiteral("application/vnd.apple.mpegurl"),
-                                       QStringLiteral("audio/x-scpls"), QStringLiteral("application/xspf+xml"),
-                                       QStringLiteral("audio/x-ms-asx"), QStringLiteral("audio/x-ms-wax")};
+                                       QStringLiteral("audio/x-scpls"),   QStringLiteral("application/xspf+xml"),
+                                       QStringLiteral("audio/x-ms-asx"),  QStringLiteral("audio/x-ms-wax")};
     for (const QString &playlist : playlists) {
         if (type.inherits(playlist))
             return QStringLiteral("список воспроизведения");
@@ -171,7 +171,7 @@ void MelodyCheck::run(bool decode)
         const qint64 xing = xingLengthMs(path);
         const qint64 stated = std::max({result.taggedMs, result.statedMs, xing});
         const QString byWhom = stated == result.taggedMs ? QStringLiteral("его тег ID3 (TLEN)")
-            : stated == xing                             ? QStringLiteral("его заголовок (кадр Xing/Info)")
+                             : stated == xing            ? QStringLiteral("его заголовок (кадр Xing/Info)")
                                                          : QStringLiteral("его размер");
         if (stated > 0 && stated - result.lengthMs > MissingMsTolerated) {
             add(name, Severity::Error,

@@ -27,8 +27,8 @@ QString typeOf(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray start = file.read(64 * 1024);
-    GstCaps *caps = gst_type_find_helper_for_data(nullptr, reinterpret_cast<const guint8 *>(start.constData()),
-                                                  gsize(start.size()), nullptr);
+    GstCaps *caps =
+        gst_type_find_helper_for_data(nullptr, reinterpret_cast<const guint8 *>(start.constData()), gsize(start.size()), nullptr);
     if (!caps)
         return {};
     const GstStructure *format = gst_caps_get_structure(caps, 0);
@@ -82,10 +82,10 @@ MelodyDecoder::Result MelodyDecoder::decode(const QString &path)
     GstMessage *message = nullptr;
     for (;;) {
         const GstClockTime now = gst_util_get_timestamp();
-        message = now < deadline ? gst_bus_timed_pop_filtered(bus.get(), deadline - now,
-                                                              GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS
-                                                                             | GST_MESSAGE_TAG | GST_MESSAGE_ASYNC_DONE))
-                                 : nullptr;
+        message =
+            now < deadline ? gst_bus_timed_pop_filtered(
+                bus.get(), deadline - now, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_TAG | GST_MESSAGE_ASYNC_DONE))
+                           : nullptr;
         if (!message || GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR || GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS)
             break;
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_TAG) {

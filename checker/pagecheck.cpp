@@ -139,15 +139,15 @@ void PageCheck::checkDocument(const QString &file, const QString &subject, bool 
     const QString mode = ContentFolder::unreadableByMode(QFileInfo(file));
     if (!mode.isEmpty()) {
         add(file, 0, Severity::Error,
-            QStringLiteral("Права доступа файла %1 (%2) не дают студенту его прочесть: студент увидит страницу ошибки.")
-                .arg(subject, mode),
+            QStringLiteral("Права доступа файла %1 (%2) не дают студенту его прочесть: студент увидит страницу ошибки.").arg(subject, mode),
             "page-unreadable");
         return;
     }
     QFile page(file);
     if (!page.open(QIODevice::ReadOnly)) {
         add(file, 0, Severity::Error,
-            QStringLiteral("Файл %1 не читается (%2): студент увидит страницу ошибки.").arg(subject, Wording::systemSays(page.errorString())),
+            QStringLiteral("Файл %1 не читается (%2): студент увидит страницу ошибки.")
+                .arg(subject, Wording::systemSays(page.errorString())),
             "page-unreadable");
         return;
     }
@@ -266,16 +266,16 @@ QList<PageCheck::Link> PageCheck::linksOf(const QString &text)
                 link(QStringLiteral("url"), url.value, found.capturedStart(group) + url.offset);
         }
     }
-    std::stable_sort(links.begin(), links.end(), [](const Link &a, const Link &b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
+    std::stable_sort(links.begin(), links.end(),
+                     [](const Link &a, const Link &b) { return a.line != b.line ? a.line < b.line : a.column < b.column; });
     return links;
 }
 
 QList<PageCheck::StyleUrl> PageCheck::urlsOf(QStringView style)
 {
-    static const QRegularExpression url(QStringLiteral(R"re(url\(\s*(?:"([^"]*)"|'([^']*)'|([^)\s"']*))\s*\)|@import\s+(?:"([^"]*)"|'([^']*)'))re"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression url(
+        QStringLiteral(R"re(url\(\s*(?:"([^"]*)"|'([^']*)'|([^)\s"']*))\s*\)|@import\s+(?:"([^"]*)"|'([^']*)'))re"),
+        QRegularExpression::CaseInsensitiveOption);
     QList<StyleUrl> urls;
     QRegularExpressionMatchIterator it = url.globalMatch(style);
     while (it.hasNext()) {
@@ -329,7 +329,7 @@ void PageCheck::checkLink(const QString &file, const QUrl &base, const Link &lin
     const bool document = isDocumentTag(link.tag);
     const QString subject = what(link.tag);
     static const QStringList unchecked{QStringLiteral("mailto"), QStringLiteral("javascript"), QStringLiteral("data"),
-                                       QStringLiteral("about"), QStringLiteral("blob"), QStringLiteral("tel")};
+                                       QStringLiteral("about"),  QStringLiteral("blob"),       QStringLiteral("tel")};
     if (unchecked.contains(scheme))
         return;
     if (scheme == u"http" || scheme == u"https" || scheme == u"ftp" || scheme == u"ws" || scheme == u"wss") {
@@ -442,8 +442,8 @@ void PageCheck::reportMissing()
                 places.append(QStringLiteral("%1:%2:%3").arg(m_folder.relative(from.file)).arg(from.link.line).arg(from.link.column));
         }
         const qsizetype count = missing.links.size();
-        const QString listed = places.join(QStringLiteral(", "))
-            + (count > PlacesListed ? QStringLiteral(" и ещё %1").arg(count - PlacesListed) : QString());
+        const QString listed =
+            places.join(QStringLiteral(", ")) + (count > PlacesListed ? QStringLiteral(" и ещё %1").arg(count - PlacesListed) : QString());
         if (!missing.opened.isEmpty()) {
             add(path, 0, Severity::Error,
                 QStringLiteral("Нет файла %1: студент увидит страницу ошибки.").arg(missing.opened)

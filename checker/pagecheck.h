@@ -70,8 +70,8 @@ private:
 
     ContentFolder &m_folder;
     Findings &m_findings;
-    QSet<QString> m_checked; // canonical paths of the pages checked
-    QStringList m_linked;    // pages that links reach, still to check
+    QSet<QString> m_checked;          // canonical paths of the pages checked
+    QStringList m_linked;             // pages that links reach, still to check
     QMap<QString, Missing> m_missing; // by the missing file's path
 };
 

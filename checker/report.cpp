@@ -90,7 +90,8 @@ QStringList Report::lines(bool gccWords) const
         // Not against a file: what the checking machine lacks says nothing of the content.
         lines.append(QStringLiteral("О компьютере, на котором идёт проверка (не о пособии):"));
         for (const Finding &finding : m_machine)
-            lines.append(QStringLiteral("  ") + finding.text + (gccWords ? QStringLiteral(" [") + finding.code + QLatin1Char(']') : QString()));
+            lines.append(QStringLiteral("  ") + finding.text
+                         + (gccWords ? QStringLiteral(" [") + finding.code + QLatin1Char(']') : QString()));
     }
     return lines;
 }
@@ -190,8 +191,7 @@ QString Report::sarif() const
          QJsonObject{{QStringLiteral("driver"), QJsonObject{{QStringLiteral("name"), QStringLiteral("veloris-check")},
                                                             {QStringLiteral("version"), QCoreApplication::applicationVersion()},
                                                             {QStringLiteral("rules"), rules}}}}},
-        {QStringLiteral("originalUriBaseIds"),
-         QJsonObject{{base, QJsonObject{{QStringLiteral("uri"), folderUri}}}}},
+        {QStringLiteral("originalUriBaseIds"), QJsonObject{{base, QJsonObject{{QStringLiteral("uri"), folderUri}}}}},
         {QStringLiteral("columnKind"), QStringLiteral("utf16CodeUnits")},
         {QStringLiteral("invocations"), QJsonArray{invocation}},
         {QStringLiteral("results"), results},

@@ -44,8 +44,8 @@ private:
     QString m_folder;
     QString m_folderPath; // absolute
     Options m_options;
-    Findings m_findings;  // about the folder's files, in order
-    Findings m_machine;   // about the checking machine
+    Findings m_findings; // about the folder's files, in order
+    Findings m_machine;  // about the checking machine
     int m_errors = 0;
     int m_notes = 0;
 };

@@ -52,10 +52,10 @@ void SlideShowCheck::run(bool machineChecks)
                                QStringLiteral("Нет презентации темы «%1»: по кнопке «Просмотр» ничего не откроется.").arg(topic),
                                QStringLiteral("slides-missing")});
         } else if (!file.isFile()) {
-            m_findings.append({name, 0, Severity::Error,
-                               QStringLiteral("Презентация темы «%1» не обычный файл: по кнопке «Просмотр» ничего не откроется.")
-                                   .arg(topic),
-                               QStringLiteral("slides-not-regular")});
+            m_findings.append(
+                {name, 0, Severity::Error,
+                 QStringLiteral("Презентация темы «%1» не обычный файл: по кнопке «Просмотр» ничего не откроется.").arg(topic),
+                 QStringLiteral("slides-not-regular")});
         } else if (!IsInsideFolder(file.filePath(), m_folder.path())) {
             m_findings.append({name, 0, Severity::Error,
                                QStringLiteral("Презентация темы «%1» ведёт за пределы папки пособия: по кнопке «Просмотр» "

@@ -309,8 +309,7 @@ bool TestFileCheck::checkEncoding(const QByteArray &bytes)
             QStringLiteral("Файл теста записан в %1, а программа читает его в windows-1251 и метки не знает: в заголовке "
                            "главного окна студент увидит перед названием «п»ї»%2. Сохраните файл в windows-1251 без "
                            "метки (BOM).")
-                .arg(encoding,
-                     Utf8::looksLikeUtf8(rest) ? QStringLiteral(", а вместо русских букв — пары вроде «Рџ»") : QString()),
+                .arg(encoding, Utf8::looksLikeUtf8(rest) ? QStringLiteral(", а вместо русских букв — пары вроде «Рџ»") : QString()),
             "test-encoding");
     }
     return true;

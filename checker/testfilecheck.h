@@ -29,7 +29,7 @@ private:
         int line = 0;       // the score line refused, or one past the end of the file
         int blockStart = 0; // the question's first line
         bool blankQuestion = false;
-        QString message;    // the error as the reader raises it
+        QString message; // the error as the reader raises it
     };
     struct Question
     {

@@ -1,9 +1,9 @@
 #include "common/design.h"
 
 #include <QFontMetrics>
-#include <QtMath>
 #include <QLabel>
 #include <QPushButton>
+#include <QtMath>
 
 namespace Veloris {
 
@@ -24,9 +24,11 @@ struct Face
 // has Calibri's widths.
 const Face Faces[] = {
     {QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")}, 1.0},
-    {QStringLiteral("Comic Sans MS"), {QStringLiteral("Andika"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")},
+    {QStringLiteral("Comic Sans MS"),
+     {QStringLiteral("Andika"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")},
      2257.0 / 2048.0},
-    {QStringLiteral("Calibri"), {QStringLiteral("Carlito"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")},
+    {QStringLiteral("Calibri"),
+     {QStringLiteral("Carlito"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")},
      1950.0 / 2048.0},
 };
 

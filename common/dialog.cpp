@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QWindow>
 
 namespace Veloris {

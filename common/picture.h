@@ -26,8 +26,8 @@ public:
 
     void setImage(const QImage &image);
     enum class Reading {
-        AtOnce,     // read now, for a picture drawn as soon as its window shows
-        WhenDrawn,  // read at the first drawing: nothing but its size is held until the window shows
+        AtOnce,    // read now, for a picture drawn as soon as its window shows
+        WhenDrawn, // read at the first drawing: nothing but its size is held until the window shows
     };
     // A picture file: once drawn, only the picture as drawn stays in memory, and the file is read
     // again when the control is drawn at a new size.

@@ -30,16 +30,14 @@ int ProgramStyle::hintPause()
     return hintPauseMs;
 }
 
-int ProgramStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                            QStyleHintReturn *returnData) const
+int ProgramStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returnData) const
 {
     if (hint == SH_ToolTip_WakeUpDelay)
         return hintPauseMs;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
-void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                                 const QWidget *widget) const
+void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
     if (element == PE_IndicatorBranch) {
         drawBranch(option, painter);
@@ -48,8 +46,7 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void ProgramStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                               const QWidget *widget) const
+void ProgramStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
     if (element == CE_MenuItem && item && item->checkType == QStyleOptionMenuItem::NonExclusive) {
@@ -104,9 +101,8 @@ void ProgramStyle::drawMenuItem(const QStyleOptionMenuItem *item, QPainter *pain
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QPointF tick[] = {{box.left() + 2, box.center().y()},
-                            {box.left() + box.width() * 0.42, box.bottom() - 2.5},
-                            {box.right() - 1.5, box.top() + 2}};
+    const QPointF tick[] = {
+        {box.left() + 2, box.center().y()}, {box.left() + box.width() * 0.42, box.bottom() - 2.5}, {box.right() - 1.5, box.top() + 2}};
     painter->drawPolyline(tick, 3);
     painter->restore();
 }

@@ -15,8 +15,7 @@ void WindowFrame::define(QWidget *window, const QString &title, QPoint position)
 
 void WindowFrame::setDialogFrame(QWidget *window, QSize outer)
 {
-    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint);
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     window->setFixedSize(dialogClientSize(outer));
 }
 

@@ -163,11 +163,10 @@ ContentPage::ContentPage(QWebEngineView *view)
         qCInfo(pageAccess) << "permission refused:" << feature;
         setFeaturePermission(origin, feature, PermissionDeniedByUser);
     });
-    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
-            [](QWebEngineRegisterProtocolHandlerRequest request) {
-                qCInfo(pageAccess) << "protocol handler refused:" << request.scheme();
-                request.reject();
-            });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this, [](QWebEngineRegisterProtocolHandlerRequest request) {
+        qCInfo(pageAccess) << "protocol handler refused:" << request.scheme();
+        request.reject();
+    });
     connect(this, &QWebEnginePage::renderProcessTerminated, this, &ContentPage::showEnded);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (m_keyboardAfterEnd && now && m_view->isAncestorOf(now) && m_keyboardAfterEnd->isVisible()) {
@@ -297,8 +296,7 @@ __attribute__((no_sanitize("vptr"))) bool ContentPage::eventFilter(QObject *watc
         m_gesture.noted(m_clock.elapsed());
         // A link follows a left click as the button comes up, or Enter.
         if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            const QPoint point =
-                static_cast<QWidget *>(watched)->mapTo(m_view, static_cast<QMouseEvent *>(event)->position().toPoint());
+            const QPoint point = static_cast<QWidget *>(watched)->mapTo(m_view, static_cast<QMouseEvent *>(event)->position().toPoint());
             lookUpLink(&point);
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() != Qt::Key_Space) {
             lookUpLink(nullptr);
@@ -328,8 +326,8 @@ void ContentPage::lookUpLink(const QPoint *point)
     m_link.clear();
     m_asked.clear();
     const qreal zoom = zoomFactor() > 0 ? zoomFactor() : 1;
-    const QString where = point ? QString::fromLatin1(LinkAtPoint).arg(point->x() / zoom).arg(point->y() / zoom)
-                                : QString::fromLatin1(FocusedLink);
+    const QString where =
+        point ? QString::fromLatin1(LinkAtPoint).arg(point->x() / zoom).arg(point->y() / zoom) : QString::fromLatin1(FocusedLink);
     std::shared_ptr<bool> alive = m_alive;
     runJavaScript(QString::fromLatin1(LinkOf) + QLatin1Char(';') + where, QWebEngineScript::ApplicationWorld,
                   [this, alive, lookUp, at](const QVariant &link) {
@@ -447,8 +445,7 @@ bool ContentPage::javaScriptConfirm(const QUrl &, const QString &msg)
     }
     if (!admitDialog("confirm"))
         return false;
-    QPointer<QMessageBox> box =
-        new QMessageBox(QMessageBox::Question, {}, msg, QMessageBox::Ok | QMessageBox::Cancel, m_view->window());
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, {}, msg, QMessageBox::Ok | QMessageBox::Cancel, m_view->window());
     runDialog(box);
     const bool accepted = box && box->clickedButton() == box->button(QMessageBox::Ok);
     delete box;

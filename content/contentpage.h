@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QUrl>
 
-#include <memory>
 #include <QWebEnginePage>
+#include <memory>
 
 class QDialog;
 class QTimer;
@@ -54,8 +54,7 @@ protected:
 
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
-    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
-                          QString *result) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue, QString *result) override;
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles, const QStringList &acceptedMimeTypes) override;
 
@@ -83,7 +82,8 @@ private:
     QElapsedTimer m_clock;
     // The link under the student's last click or Enter, when it was pressed, and the addresses the
     // page asked for since; `m_lookUps` tells a late answer from the current one.
-    struct Asked {
+    struct Asked
+    {
         QUrl url;
         qint64 atMs;
     };
@@ -92,8 +92,8 @@ private:
     int m_lookUps = 0;
     QList<Asked> m_asked;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    int m_choices = 0; // the student's choices of a document so far
-    QUrl m_chosenUrl; // the last of them
+    int m_choices = 0;       // the student's choices of a document so far
+    QUrl m_chosenUrl;        // the last of them
     int m_chosenAgainAt = 0; // the choice last taken up again
     bool m_loading = false;
     bool m_resting = false;

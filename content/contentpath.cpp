@@ -33,8 +33,7 @@ QString ContentPath(const QString &name)
 
 QString PresentationPath(int number)
 {
-    return under(QCoreApplication::applicationDirPath(),
-                 ContentFolder + ContentFiles::slideShow(number));
+    return under(QCoreApplication::applicationDirPath(), ContentFolder + ContentFiles::slideShow(number));
 }
 
 bool IsInsideContentFolder(const QString &path)

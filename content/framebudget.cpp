@@ -11,8 +11,8 @@ bool FrameBudget::mayDraw(qint64 nowNs, qint64 cpuNs)
     // interval may last.
     if (!m_measured && passed >= MaxIntervalNs) {
         m_measured = true;
-        m_latest = std::clamp(qint64(double(cpuNs - m_lastCpu) / CoresForFrames * double(MaxIntervalNs) / double(passed)),
-                              MaxIntervalNs, LongestIntervalNs);
+        m_latest = std::clamp(qint64(double(cpuNs - m_lastCpu) / CoresForFrames * double(MaxIntervalNs) / double(passed)), MaxIntervalNs,
+                              LongestIntervalNs);
     }
     return passed >= m_latest || (passed >= MinIntervalNs && double(cpuNs - m_lastCpu) <= CoresForFrames * double(passed));
 }

@@ -56,8 +56,7 @@ PageAccess::Outcome PageAccess::resolve(const QUrl &url, const QString &folder, 
     file->clear();
     // An encoded separator would let one path segment climb out of the folder.
     const QString encoded = url.path(QUrl::FullyEncoded);
-    if (encoded.contains(QStringLiteral("%2f"), Qt::CaseInsensitive)
-        || encoded.contains(QStringLiteral("%5c"), Qt::CaseInsensitive))
+    if (encoded.contains(QStringLiteral("%2f"), Qt::CaseInsensitive) || encoded.contains(QStringLiteral("%5c"), Qt::CaseInsensitive))
         return Outcome::Refused;
     const QString realFolder = QFileInfo(folder).canonicalFilePath();
     const QString path = url.path(QUrl::FullyDecoded);
@@ -80,8 +79,8 @@ QString PageAccess::notAPageTitle()
 
 QByteArray PageAccess::notAPage(const QString &fileName)
 {
-    return messagePage(notAPageTitle(), QStringLiteral("Файл «%1» не является страницей: это не разметка и не текст.")
-                                            .arg(fileName.toHtmlEscaped()));
+    return messagePage(notAPageTitle(),
+                       QStringLiteral("Файл «%1» не является страницей: это не разметка и не текст.").arg(fileName.toHtmlEscaped()));
 }
 
 QByteArray PageAccess::endedPage(const QString &fileName)
@@ -116,14 +115,15 @@ QByteArray PageAccess::missingPage(const QString &fileName)
 
 QByteArray PageAccess::refusedPage(const QString &fileName)
 {
-    return messagePage(notAPageTitle(), QStringLiteral("Файл «%1» не может быть открыт: это не файл из папки пособия.")
-                                            .arg(fileName.toHtmlEscaped()));
+    return messagePage(notAPageTitle(),
+                       QStringLiteral("Файл «%1» не может быть открыт: это не файл из папки пособия.").arg(fileName.toHtmlEscaped()));
 }
 
 QByteArray PageAccess::tooLargePage(const QString &fileName)
 {
-    return messagePage(notAPageTitle(), QStringLiteral("Показ страницы «%1» прервался: страница заняла слишком много памяти.")
-                                            .arg(fileName.toHtmlEscaped()));
+    return messagePage(
+        notAPageTitle(),
+        QStringLiteral("Показ страницы «%1» прервался: страница заняла слишком много памяти.").arg(fileName.toHtmlEscaped()));
 }
 
 } // namespace Veloris

@@ -113,8 +113,7 @@ public:
     {
         const QUrl url = info.requestUrl();
         if (!url.isLocalFile()) {
-            if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
-                && url.scheme() == QLatin1String(PageAccess::Scheme))
+            if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && url.scheme() == QLatin1String(PageAccess::Scheme))
                 viewDocuments().insert(requestKey(url));
             if (!PageAccess::mayRequest(url)) {
                 qCInfo(pageRequests) << "refused:" << url.toString() << "resource type" << info.resourceType();
@@ -123,8 +122,8 @@ public:
             return;
         }
         const auto resource = info.resourceType();
-        const bool document = resource == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
-            || resource == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
+        const bool document =
+            resource == QWebEngineUrlRequestInfo::ResourceTypeMainFrame || resource == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
         const auto to = PageAccess::redirected(url, document ? PageAccess::Request::Document : PageAccess::Request::Resource);
         if (!to) {
             qCInfo(pageRequests) << "refused:" << url.toString() << "resource type" << resource;
@@ -162,8 +161,7 @@ QByteArrayList PageScheme::keepPagesOffline()
     // The engine reads the variable instead of the arguments when it is set. Switches given there
     // already are kept; these come last, and win.
     if (qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        const QByteArray flags =
-            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + resolver + '"' + noHost + "\" " + webrtc + ' ' + heap;
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + resolver + '"' + noHost + "\" " + webrtc + ' ' + heap;
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
         return {};
     }

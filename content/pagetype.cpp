@@ -70,9 +70,8 @@ bool isMarkup(const QString &text)
 // `named` is the name given, `xmlEncoding` the declaration's.
 bool namesItsCharset(const QString &text, QString *named, QString *xmlEncoding)
 {
-    static const QRegularExpression xmlDeclaration(
-        QStringLiteral(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression xmlDeclaration(QStringLiteral(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"),
+                                                   QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression metaCharset(QStringLiteral(R"(<meta\b[^>]*charset\s*=?\s*["']?([A-Za-z0-9._:-]*))"),
                                                 QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bodyStart(QStringLiteral(R"(<body\b)"), QRegularExpression::CaseInsensitiveOption);

@@ -51,12 +51,16 @@ void PageZoom::install(QWebEngineView *view, QWidget *scope)
 void PageZoom::addKeys(QWidget *scope)
 {
     // Ctrl+= is Ctrl+Plus where the plus needs Shift; the keypad's keys count too.
-    addShortcut(scope, {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
-                        QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))},
+    addShortcut(scope,
+                {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+                 QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))},
                 &PageZoom::zoomIn);
-    addShortcut(scope, {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))},
-                &PageZoom::zoomOut);
-    addShortcut(scope, {QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_0))},
+    addShortcut(
+        scope,
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))},
+        &PageZoom::zoomOut);
+    addShortcut(scope,
+                {QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_0))},
                 [] { setFactor(1.0); });
 }
 

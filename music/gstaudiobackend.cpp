@@ -53,8 +53,7 @@ GstElement *GstAudioBackend::prerolled(const QString &path, qint64 fromMs, QStri
 
     const GstMelody::Bus bus(gst_element_get_bus(pipeline.get()));
     gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
-    GstMessage *message =
-        gst_bus_timed_pop_filtered(bus.get(), PrerollTimeout, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE));
+    GstMessage *message = gst_bus_timed_pop_filtered(bus.get(), PrerollTimeout, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE));
     if (!message)
         *error = QStringLiteral("the file was not ready to play after %1 s").arg(PrerollTimeout / GST_SECOND);
     else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)

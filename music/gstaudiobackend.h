@@ -50,10 +50,10 @@ private:
     QString m_path;
     bool m_playing = false; // asked to play
     bool m_ended = false;
-    bool m_failed = false;  // a failure of this track was already reported
+    bool m_failed = false; // a failure of this track was already reported
     mutable qint64 m_position = 0;
-    qint64 m_haltedAt = 0;  // where the last halt left the track
-    QTimer m_looks;         // watches a playing track's position (README, workarounds)
+    qint64 m_haltedAt = 0; // where the last halt left the track
+    QTimer m_looks;        // watches a playing track's position (README, workarounds)
     qint64 m_lastLook = -1;
     int m_stillLooks = 0;
 };

@@ -34,8 +34,8 @@ Element pipeline(const QString &path, GstElement *sink, QString *error)
     // read the start, which the parser links as it comes.
     GError *parseError = nullptr;
     GstElement *decoder = gst_parse_bin_from_description_full(
-        "filesrc name=file ! id3demux ! mpegaudioparse ! mpg123audiodec ! audioconvert name=decoded ! audioresample",
-        TRUE, nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &parseError);
+        "filesrc name=file ! id3demux ! mpegaudioparse ! mpg123audiodec ! audioconvert name=decoded ! audioresample", TRUE, nullptr,
+        GST_PARSE_FLAG_FATAL_ERRORS, &parseError);
     if (!decoder) {
         *error = QString::fromUtf8(parseError ? parseError->message : "GStreamer's MP3 elements are missing");
         g_clear_error(&parseError);

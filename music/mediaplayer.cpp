@@ -58,7 +58,8 @@ void MediaPlayer::endPendingPlay(Notice kind)
     if (!m_noticePending)
         return;
     m_noticePending = false;
-    QMetaObject::invokeMethod(this, [this, kind] { emit notify(kind); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, kind] { emit notify(kind); }, Qt::QueuedConnection);
 }
 
 void MediaPlayer::onEnded()

@@ -36,17 +36,13 @@ TForm6::TForm6()
     const QFont fontA = Design::comicSans(16);
     const QFont fontB = Design::comicSans(13);
     using Design::label;
-    Label1 = label(this, "Label1", {16, 16}, fontA,
-                    QStringLiteral("Для просмотра призентаий на вашем компьютере ниобходимо "));
-    Label2 = label(this, "Label2", {8, 40}, fontA,
-                    QStringLiteral("из выподающего списка расположенного ниже, выбрать "));
-    Label3 = label(this, "Label3", {8, 64}, fontA,
-                    QStringLiteral("интресующию вас тему и нажать на кнопку \"просмотр\"."));
-    Label4 = label(this, "Label4", {16, 88}, fontA,
-                    QStringLiteral("Убедитесь в том что на вашем компьютере имеется программа"));
+    Label1 = label(this, "Label1", {16, 16}, fontA, QStringLiteral("Для просмотра призентаий на вашем компьютере ниобходимо "));
+    Label2 = label(this, "Label2", {8, 40}, fontA, QStringLiteral("из выподающего списка расположенного ниже, выбрать "));
+    Label3 = label(this, "Label3", {8, 64}, fontA, QStringLiteral("интресующию вас тему и нажать на кнопку \"просмотр\"."));
+    Label4 = label(this, "Label4", {16, 88}, fontA, QStringLiteral("Убедитесь в том что на вашем компьютере имеется программа"));
     Label5 = label(this, "Label5", {8, 144}, fontB, QStringLiteral("Призентации: "));
-    Label6 = label(this, "Label6", {8, 112}, fontA,
-                    QStringLiteral(" для  просмотра призентаций, в противном случаее нажмите на кнопку ок.  "));
+    Label6 =
+        label(this, "Label6", {8, 112}, fontA, QStringLiteral(" для  просмотра призентаций, в противном случаее нажмите на кнопку ок.  "));
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));

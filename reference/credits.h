@@ -11,15 +11,15 @@ namespace Veloris {
 struct Credits
 {
     QString institution;
-    QString customerName;        // surname and given name
+    QString customerName; // surname and given name
     QString customerPatronymic;
     QString customerAuthorMark;
     QString customerPositionEnd; // the end of the department's name and the institution's abbreviation
     QString customerPlaceAndYear;
-    QString developerName;       // surname, given name and patronymic
+    QString developerName; // surname, given name and patronymic
     QString developerEmail;
     QString developerPlaceAndYear;
-    QString customerPhoto;  // the photographs' files in the resource, read when first drawn
+    QString customerPhoto; // the photographs' files in the resource, read when first drawn
     QString developerPhoto;
 
     QStringList missing; // keys and pictures the resource lacks; their places stay empty

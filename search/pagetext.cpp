@@ -32,10 +32,10 @@ bool isHidden(const xmlChar *name)
 // Elements that break the text: words on either side of them are not one word.
 bool breaksText(const xmlChar *name)
 {
-    static const char *const blocks[] = {"p",  "div", "br", "li",    "td",      "th",     "tr",    "h1",     "h2",
-                                         "h3", "h4",  "h5", "h6",    "table",   "ul",     "ol",    "dl",     "dt",
-                                         "dd", "hr",  "pre", "blockquote", "section", "article", "header", "footer",
-                                         "nav", "aside", "caption", "option", "img", "center", "form", "address"};
+    static const char *const blocks[] = {"p",     "div",     "br",     "li",         "td",      "th",      "tr",     "h1",     "h2",
+                                         "h3",    "h4",      "h5",     "h6",         "table",   "ul",      "ol",     "dl",     "dt",
+                                         "dd",    "hr",      "pre",    "blockquote", "section", "article", "header", "footer", "nav",
+                                         "aside", "caption", "option", "img",        "center",  "form",    "address"};
     for (const char *tag : blocks) {
         if (xmlStrcasecmp(name, reinterpret_cast<const xmlChar *>(tag)) == 0)
             return true;
@@ -76,10 +76,9 @@ QString PageText::ofMarkup(const QString &html)
 {
     const QByteArray bytes = html.toUtf8();
     // The text is decoded already: the parser is told so, and a <meta> charset inside changes nothing.
-    const std::unique_ptr<xmlDoc, DocFree> doc(
-        htmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, "UTF-8",
-                       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET
-                           | HTML_PARSE_NOIMPLIED | HTML_PARSE_COMPACT));
+    const std::unique_ptr<xmlDoc, DocFree> doc(htmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, "UTF-8",
+                                                              HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING
+                                                                  | HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED | HTML_PARSE_COMPACT));
     if (!doc)
         return {};
     std::string text;

@@ -61,10 +61,9 @@ private:
         // The caption keeps to its one line, so that every result has room for three lines of passage.
         QFont bold = option.font;
         bold.setBold(true);
-        const QString caption = QFontMetrics(bold).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                              width - 2 * margin - 2);
-        text.setHtml(QStringLiteral("<b>%1</b><br>%2").arg(caption.toHtmlEscaped(),
-                                                          index.data(SearchPanel::PassageRole).toString()));
+        const QString caption =
+            QFontMetrics(bold).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width - 2 * margin - 2);
+        text.setHtml(QStringLiteral("<b>%1</b><br>%2").arg(caption.toHtmlEscaped(), index.data(SearchPanel::PassageRole).toString()));
     }
 };
 
@@ -118,10 +117,8 @@ SearchPanel::SearchPanel(QWidget *parent)
         if (!m_field->text().trimmed().isEmpty())
             emit queried(m_field->text());
     });
-    connect(m_results, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem *item) { emit chosen(item->data(EntryRole).toInt()); });
-    connect(m_results, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { emit chosen(item->data(EntryRole).toInt()); });
+    connect(m_results, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { emit chosen(item->data(EntryRole).toInt()); });
+    connect(m_results, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { emit chosen(item->data(EntryRole).toInt()); });
     connect(m_results->verticalScrollBar(), &QScrollBar::valueChanged, this, &SearchPanel::fillVisiblePassages);
     connect(m_message, &QLabel::linkActivated, this, [this](const QString &suggestion) {
         m_field->setText(suggestion);
@@ -160,7 +157,8 @@ void SearchPanel::showAnswer(const TextbookIndex::Answer &answer, std::function<
         auto *item = new QListWidgetItem(hit.caption, m_results);
         item->setData(EntryRole, hit.entry);
         item->setData(PassageRole, hit.passage);
-        item->setData(Qt::AccessibleTextRole, hit.passage.isEmpty() ? hit.caption : hit.caption + QStringLiteral(". ") + plain(hit.passage));
+        item->setData(Qt::AccessibleTextRole,
+                      hit.passage.isEmpty() ? hit.caption : hit.caption + QStringLiteral(". ") + plain(hit.passage));
     }
     if (m_results->count() > 0)
         m_results->setCurrentRow(0);

@@ -112,7 +112,7 @@ struct TextbookIndex::Impl
             const QStringList &theirs = hasCyrillic(text) ? forms.stems(text) : none;
             // A word the dictionary knows only as itself may be a form it lists apart ("людей").
             const bool another = !own.isEmpty() && !theirs.isEmpty() && theirs != QStringList{text}
-                && std::none_of(theirs.begin(), theirs.end(), [&own](const QString &form) { return own.contains(form); });
+                              && std::none_of(theirs.begin(), theirs.end(), [&own](const QString &form) { return own.contains(form); });
             if (!another)
                 terms.insert(pageWord);
         }
@@ -140,8 +140,7 @@ struct TextbookIndex::Impl
 
     // Each word of the query stands for the page words of all its forms, a phrase's words too.
     // Words that no page has in any form are noted in `missing`.
-    Xapian::Query withForms(const Xapian::Query &query, const Xapian::QueryParser &parser,
-                            std::vector<std::string> *missing) const
+    Xapian::Query withForms(const Xapian::Query &query, const Xapian::QueryParser &parser, std::vector<std::string> *missing) const
     {
         switch (query.get_type()) {
         case Xapian::Query::LEAF_TERM: {
@@ -474,7 +473,8 @@ TextbookIndex::Answer TextbookIndex::search(const QString &query, int passages) 
     try {
         Xapian::QueryParser allWords = d->parser(Xapian::Query::OP_AND);
         std::vector<std::string> missing;
-        const Xapian::Query all = d->withForms(allWords.parse_query(folded(query).toStdString(), Xapian::QueryParser::FLAG_PHRASE), allWords, &missing);
+        const Xapian::Query all =
+            d->withForms(allWords.parse_query(folded(query).toStdString(), Xapian::QueryParser::FLAG_PHRASE), allWords, &missing);
         const Xapian::Query any = d->anyWord(query);
         if (all.empty())
             return answer;
@@ -493,9 +493,9 @@ TextbookIndex::Answer TextbookIndex::search(const QString &query, int passages) 
             const std::string close = d->spelling->get_spelling_suggestion(word, 2);
             if (close.empty() || close == word)
                 continue;
-            const QRegularExpression whole(QStringLiteral("(?<![\\w])%1(?![\\w])")
-                                               .arg(QRegularExpression::escape(QString::fromStdString(word))),
-                                           QRegularExpression::UseUnicodePropertiesOption);
+            const QRegularExpression whole(
+                QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(QString::fromStdString(word))),
+                QRegularExpression::UseUnicodePropertiesOption);
             corrected.replace(whole, QString::fromStdString(close));
             changed = true;
         }

@@ -214,11 +214,10 @@ void TextbookSearch::mark(int entry)
     const TextbookIndex *index = m_builder->index();
     const QStringList words = index ? index->matchedWords(entry, m_query) : QStringList();
     const QPointer<TextbookSearch> self(this);
-    m_view->page()->runJavaScript(markingScript(words), QWebEngineScript::ApplicationWorld,
-                                  [self, entry](const QVariant &marked) {
-                                      if (self)
-                                          emit self->pageMarked(entry, marked.toInt());
-                                  });
+    m_view->page()->runJavaScript(markingScript(words), QWebEngineScript::ApplicationWorld, [self, entry](const QVariant &marked) {
+        if (self)
+            emit self->pageMarked(entry, marked.toInt());
+    });
 }
 
 } // namespace Veloris

@@ -53,9 +53,9 @@ private:
     QThread *m_dictionaryLoader = nullptr;
     QPointer<SearchPanel> m_panel;
     QPointer<QWidget> m_focusBefore;
-    QString m_pending;  // asked before the index was built
-    QString m_query;    // the last one answered
-    int m_toMark = -1;  // the entry whose page is to be marked once it has loaded
+    QString m_pending; // asked before the index was built
+    QString m_query;   // the last one answered
+    int m_toMark = -1; // the entry whose page is to be marked once it has loaded
 };
 
 } // namespace Veloris

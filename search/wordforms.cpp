@@ -73,12 +73,10 @@ void WordForms::load()
     if (m_dictionary)
         return;
     if (!QFileInfo(m_affixFile).isFile() || !QFileInfo(m_dictionaryFile).isFile()) {
-        qCWarning(searchLog, "No Russian dictionary at %s: word forms whose stem changes are not joined",
-                  qPrintable(m_dictionaryFile));
+        qCWarning(searchLog, "No Russian dictionary at %s: word forms whose stem changes are not joined", qPrintable(m_dictionaryFile));
         return;
     }
-    m_dictionary = std::make_unique<Hunspell>(QFile::encodeName(m_affixFile).constData(),
-                                              QFile::encodeName(m_dictionaryFile).constData());
+    m_dictionary = std::make_unique<Hunspell>(QFile::encodeName(m_affixFile).constData(), QFile::encodeName(m_dictionaryFile).constData());
     // Older dictionaries are written in KOI8-R and take their words in it.
     const char *encoding = m_dictionary->get_dic_encoding();
     m_encode = QStringEncoder(encoding ? encoding : "UTF-8");

@@ -2,9 +2,9 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QStringList>
 
 #include <memory>
 

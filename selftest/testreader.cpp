@@ -143,8 +143,8 @@ void TestReader::scoreCurrentQuestion()
 
 QString TestReader::resultText(qint32 score, qint32 count)
 {
-    return QStringLiteral("Тестирование завершено.\rПравильных ответов    ") + QString::number(score)
-        + QStringLiteral(" из    ") + QString::number(count) + QStringLiteral(".\r");
+    return QStringLiteral("Тестирование завершено.\rПравильных ответов    ") + QString::number(score) + QStringLiteral(" из    ")
+         + QString::number(count) + QStringLiteral(".\r");
 }
 
 } // namespace Veloris

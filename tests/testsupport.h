@@ -98,8 +98,8 @@ inline void addReferenceShortcutRows()
 // acts is never repeated.
 inline QString xdotool(const QStringList &args, bool *ok = nullptr, const QString &display = {})
 {
-    static const QStringList questions{QStringLiteral("search"), QStringLiteral("getwindowfocus"),
-                                       QStringLiteral("getwindowname"), QStringLiteral("getwindowgeometry")};
+    static const QStringList questions{QStringLiteral("search"), QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname"),
+                                       QStringLiteral("getwindowgeometry")};
     const bool question = !args.isEmpty() && questions.contains(args.first());
     for (int attempt = 1;; ++attempt) {
         QProcess tool;
@@ -267,12 +267,11 @@ inline void typeAltF4(const QString &window = {}, const QString &display = {})
 // (The manager may mark a window active a moment before it hands it the focus.)
 inline void pressAltF4(const QString &window, bool windowManager = false, const QString &display = {})
 {
-    xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QStringLiteral("--sync"), window},
-            nullptr, display);
+    xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, nullptr,
+            display);
     QElapsedTimer clock;
     clock.start();
-    while (xdotool({QStringLiteral("getwindowfocus")}, nullptr, display).toULongLong() != window.toULongLong()
-           && clock.elapsed() < 10000)
+    while (xdotool({QStringLiteral("getwindowfocus")}, nullptr, display).toULongLong() != window.toULongLong() && clock.elapsed() < 10000)
         QTest::qWait(20);
     typeAltF4(windowManager ? QString() : window, display);
 }
@@ -370,17 +369,17 @@ int runGuiTest(int argc, char **argv)
 
 // A test program with the application object of the textbook, run from the folder that holds the
 // sample content; VELORIS_DESKTOP_TEST_MAIN runs it on the display with a window manager.
-#define VELORIS_DESKTOP_TEST_MAIN(TestClass)                                                       \
-    int main(int argc, char *argv[])                                                              \
-    {                                                                                             \
-        TestSupport::useDesktop();                                                                \
-        return TestSupport::runGuiTest<TestClass>(argc, argv);                                      \
+#define VELORIS_DESKTOP_TEST_MAIN(TestClass)                                                                                               \
+    int main(int argc, char *argv[])                                                                                                       \
+    {                                                                                                                                      \
+        TestSupport::useDesktop();                                                                                                         \
+        return TestSupport::runGuiTest<TestClass>(argc, argv);                                                                             \
     }
 
-#define VELORIS_GUI_TEST_MAIN(TestClass)                                                           \
-    int main(int argc, char *argv[])                                                              \
-    {                                                                                             \
-        return TestSupport::runGuiTest<TestClass>(argc, argv);                                      \
+#define VELORIS_GUI_TEST_MAIN(TestClass)                                                                                                   \
+    int main(int argc, char *argv[])                                                                                                       \
+    {                                                                                                                                      \
+        return TestSupport::runGuiTest<TestClass>(argc, argv);                                                                             \
     }
 
 #include <QDialogButtonBox>
@@ -489,8 +488,8 @@ private:
     static bool isAnswerable(QWidget *window)
     {
         auto *dialog = qobject_cast<QDialog *>(window);
-        return dialog && (dialog->windowModality() != Qt::NonModal || qobject_cast<QMessageBox *>(dialog)
-                          || qobject_cast<QInputDialog *>(dialog));
+        return dialog
+            && (dialog->windowModality() != Qt::NonModal || qobject_cast<QMessageBox *>(dialog) || qobject_cast<QInputDialog *>(dialog));
     }
 
     void look()

@@ -148,17 +148,21 @@ private slots:
         const QByteArray mp3 = fixture(QStringLiteral("long.mp3"));
         QTest::newRow("empty") << QByteArray() << QStringLiteral("Could not get stream size");
         QTest::newRow("text") << fixture(QStringLiteral("not-audio.mp3")) << noFrames;
-        QTest::newRow("HTML") << QByteArray("<!DOCTYPE html><html><head><title>x</title></head><body><p>Текст</p></body></html>\n") << noFrames;
+        QTest::newRow("HTML") << QByteArray("<!DOCTYPE html><html><head><title>x</title></head><body><p>Текст</p></body></html>\n")
+                              << noFrames;
         QTest::newRow("picture") << png() << noFrames;
         QTest::newRow("random bytes") << random << QStringLiteral("No valid frames decoded before end of stream");
         QTest::newRow("truncated to its tag") << id3Tag("Аврелин") << QStringLiteral("No data in file");
         QTest::newRow("truncated to 100 bytes") << mp3.left(100) << noFrames;
-        QTest::newRow("HLS playlist") << QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nhttp://127.0.0.1:9/x.ts\n#EXT-X-ENDLIST\n") << noFrames;
-        QTest::newRow("DASH manifest")
-            << QByteArray("<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
-                          "mediaPresentationDuration=\"PT10S\"><Period><AdaptationSet mimeType=\"audio/mp4\">"
-                          "<Representation id=\"a\" bandwidth=\"64000\"><BaseURL>http://127.0.0.1:9/a.mp4</BaseURL>"
-                          "</Representation></AdaptationSet></Period></MPD>\n") << noFrames;
+        QTest::newRow("HLS playlist") << QByteArray(
+            "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nhttp://127.0.0.1:9/x.ts\n#EXT-X-ENDLIST\n")
+                                      << noFrames;
+        QTest::newRow("DASH manifest") << QByteArray(
+            "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+            "mediaPresentationDuration=\"PT10S\"><Period><AdaptationSet mimeType=\"audio/mp4\">"
+            "<Representation id=\"a\" bandwidth=\"64000\"><BaseURL>http://127.0.0.1:9/a.mp4</BaseURL>"
+            "</Representation></AdaptationSet></Period></MPD>\n")
+                                       << noFrames;
     }
 
     void notMpegAudio_isRefusedAtItsOpening()

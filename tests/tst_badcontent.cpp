@@ -4,9 +4,9 @@
 
 #include "app/Unit1.h"
 #include "app/windowset.h"
+#include "networkprobe.h"
 #include "reference/Unit5.h"
 #include "selftest/Unit3.h"
-#include "networkprobe.h"
 #include "soundserver.h"
 #include "testsupport.h"
 
@@ -95,10 +95,7 @@ class TestBadContent : public QObject
     Q_OBJECT
 
 public:
-    TestBadContent()
-    {
-        TestSupport::limitEachCase(120000);
-    }
+    TestBadContent() { TestSupport::limitEachCase(120000); }
 
 private:
     QTemporaryDir m_root;
@@ -118,7 +115,7 @@ private:
             return {};
         const QString htdoc = folder + QStringLiteral("/htdoc/");
         const QByteArray test = cp1251(QStringLiteral("Проверка знаний\r\n")) + block(FirstQuestion)
-            + block(QStringLiteral("Где находится Международный Суд ООН?"));
+                              + block(QStringLiteral("Где находится Международный Суд ООН?"));
         if (!writeFile(htdoc + QStringLiteral("1"), page(PageTitle)) || !writeFile(htdoc + QStringLiteral("130"), page(GuideTitle))
             || !writeFile(htdoc + QStringLiteral("128"), test)
             || !QFile::copy(QStringLiteral(VELORIS_FIXTURES "/long.mp3"), htdoc + QStringLiteral("129.mp3")))
@@ -154,9 +151,8 @@ private:
         case Fault::LinkOutside: {
             // The same kind of file, good in itself, beside the content folder.
             const QString outside = folder + QStringLiteral("/outside-") + file;
-            made = (file == QStringLiteral("128")
-                        ? writeFile(outside, cp1251(QStringLiteral("Чужой тест\r\n")) + block(FirstQuestion))
-                        : writeFile(outside, page(file == QStringLiteral("130") ? GuideTitle : PageTitle)))
+            made = (file == QStringLiteral("128") ? writeFile(outside, cp1251(QStringLiteral("Чужой тест\r\n")) + block(FirstQuestion))
+                                                  : writeFile(outside, page(file == QStringLiteral("130") ? GuideTitle : PageTitle)))
                 && QFile::link(outside, target);
             break;
         }
@@ -289,23 +285,22 @@ private slots:
         for (const char *demuxer : {"hlsdemux", "dashdemux"}) {
             GstElementFactory *factory = gst_element_factory_find(demuxer);
             QVERIFY2(factory, qPrintable(QStringLiteral("GStreamer has no %1 here: run the test through scripts/test.sh, "
-                                                        "which unpacks the plugins").arg(QLatin1String(demuxer))));
+                                                        "which unpacks the plugins")
+                                             .arg(QLatin1String(demuxer))));
             gst_object_unref(factory);
         }
     }
 
     void badContent_givesItsMessage_andNothingElse_data()
     {
-        QTest::addColumn<QString>("file");   // which content file is bad, or the whole folder
+        QTest::addColumn<QString>("file"); // which content file is bad, or the whole folder
         QTest::addColumn<int>("fault");
-        QTest::addColumn<bool>("cyrillic");  // the content folder lies under "Учебник по праву"
+        QTest::addColumn<bool>("cyrillic");        // the content folder lies under "Учебник по праву"
         QTest::addColumn<QStringList>("messages"); // %1 stands for the content folder
-        QTest::addColumn<QString>("shows");  // what the feature shows afterwards
+        QTest::addColumn<QString>("shows");        // what the feature shows afterwards
 
-        const auto row = [](const char *name, const QString &file, Fault fault, const QStringList &messages,
-                            const QString &shows, bool cyrillic = false) {
-            QTest::newRow(name) << file << int(fault) << cyrillic << messages << shows;
-        };
+        const auto row = [](const char *name, const QString &file, Fault fault, const QStringList &messages, const QString &shows,
+                            bool cyrillic = false) { QTest::newRow(name) << file << int(fault) << cyrillic << messages << shows; };
         const QString test = QStringLiteral("128");
         const QString melody = QStringLiteral("129.mp3");
         const QString notInteger = QStringLiteral("' is not a valid integer value.");
@@ -333,16 +328,15 @@ private slots:
             if (value != '\r')
                 binaryLine.append(char(value % 256));
         }
-        row("test: binary", test, Fault::Binary,
-            {QLatin1Char('\'') + QStringDecoder("windows-1251").decode(binaryLine) + notInteger}, QStringLiteral("question"));
+        row("test: binary", test, Fault::Binary, {QLatin1Char('\'') + QStringDecoder("windows-1251").decode(binaryLine) + notInteger},
+            QStringLiteral("question"));
         row("test: huge", test, Fault::Huge, {}, QStringLiteral("question"));
         row("test: 100 MB title", test, Fault::LongTitle, {}, QStringLiteral("question"));
         row("test: 100 MB question", test, Fault::LongQuestion, {}, QStringLiteral("long question"));
         row("test: 100 MB score line", test, Fault::LongScore, {QStringLiteral("'1111")}, QStringLiteral("question"));
         row("melody: directory", melody, Fault::Directory, {QStringLiteral("Cannot open %1/htdoc/129.mp3: not a file.")},
             QStringLiteral("silence"));
-        row("melody: FIFO", melody, Fault::Fifo, {QStringLiteral("Cannot open %1/htdoc/129.mp3: not a file.")},
-            QStringLiteral("silence"));
+        row("melody: FIFO", melody, Fault::Fifo, {QStringLiteral("Cannot open %1/htdoc/129.mp3: not a file.")}, QStringLiteral("silence"));
         row("melody: link loop", melody, Fault::LinkLoop, {QStringLiteral("Cannot open %1/htdoc/129.mp3: file not found.")},
             QStringLiteral("silence"));
         row("melody: truncated", melody, Fault::TruncatedMp3, {}, QStringLiteral("music"));
@@ -492,10 +486,7 @@ private slots:
         }
     }
 
-    void cleanupTestCase()
-    {
-        QDir::setCurrent(m_startDir);
-    }
+    void cleanupTestCase() { QDir::setCurrent(m_startDir); }
 };
 
 VELORIS_DESKTOP_TEST_MAIN(TestBadContent)

@@ -108,10 +108,7 @@ class TestCheckedContent : public QObject
     Q_OBJECT
 
 public:
-    TestCheckedContent()
-    {
-        TestSupport::limitEachCase(120000);
-    }
+    TestCheckedContent() { TestSupport::limitEachCase(120000); }
 
 private:
     QTemporaryDir m_root;
@@ -172,9 +169,9 @@ private slots:
         QVERIFY(writeFile(htdoc + QStringLiteral("130"), page(QStringLiteral("Руководство"))));
         QVERIFY(writeFile(htdoc + QStringLiteral("128"), testFileFor(Fault(fault))));
         QVERIFY(QFile::copy(QStringLiteral(VELORIS_FIXTURES "/long.mp3"), htdoc + QStringLiteral("129.mp3")));
-        QVERIFY(Fault(fault) == Fault::WebPageMelody ? writeFile(htdoc + QStringLiteral("131.mp3"), page(QStringLiteral("Мелодия")))
-                                                     : QFile::copy(QStringLiteral(VELORIS_FIXTURES "/short-a.mp3"),
-                                                                   htdoc + QStringLiteral("131.mp3")));
+        QVERIFY(Fault(fault) == Fault::WebPageMelody
+                    ? writeFile(htdoc + QStringLiteral("131.mp3"), page(QStringLiteral("Мелодия")))
+                    : QFile::copy(QStringLiteral(VELORIS_FIXTURES "/short-a.mp3"), htdoc + QStringLiteral("131.mp3")));
 
         // The checker first, on the folder as the student will get it.
         const CheckerRun checked = runChecker(htdoc);
@@ -246,10 +243,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), boxes.seen(), 10000);
     }
 
-    void cleanupTestCase()
-    {
-        QDir::setCurrent(m_startDir);
-    }
+    void cleanupTestCase() { QDir::setCurrent(m_startDir); }
 };
 
 VELORIS_DESKTOP_TEST_MAIN(TestCheckedContent)

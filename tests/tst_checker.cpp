@@ -10,12 +10,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
-#include <QUrl>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <functional>
 
@@ -39,7 +39,8 @@ bool write(const QString &path, const QByteArray &bytes)
 
 QByteArray page(const QString &title, const QString &body = {})
 {
-    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n<body><h1>%1</h1>\n%2\n</body></html>\n")
+    return QStringLiteral(
+               "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n<body><h1>%1</h1>\n%2\n</body></html>\n")
         .arg(title, body)
         .toUtf8();
 }
@@ -47,10 +48,24 @@ QByteArray page(const QString &title, const QString &body = {})
 // The example test of the file format: a title and two questions, lines ended with CR LF.
 const QStringList TestLines{
     QStringLiteral("Пробный тест"),
-    QStringLiteral("Сколько месяцев в году?"), QStringLiteral("Десять"), QStringLiteral("0"), QStringLiteral("Двенадцать"),
-    QStringLiteral("1"), QStringLiteral("Одиннадцать"), QStringLiteral("0"), QStringLiteral("Тринадцать"), QStringLiteral("0"),
-    QStringLiteral("Какого цвета ясное небо днём?"), QStringLiteral("Зелёного"), QStringLiteral("0"), QStringLiteral("Красного"),
-    QStringLiteral("0"), QStringLiteral("Голубого"), QStringLiteral("1"), QStringLiteral("Чёрного"), QStringLiteral("0"),
+    QStringLiteral("Сколько месяцев в году?"),
+    QStringLiteral("Десять"),
+    QStringLiteral("0"),
+    QStringLiteral("Двенадцать"),
+    QStringLiteral("1"),
+    QStringLiteral("Одиннадцать"),
+    QStringLiteral("0"),
+    QStringLiteral("Тринадцать"),
+    QStringLiteral("0"),
+    QStringLiteral("Какого цвета ясное небо днём?"),
+    QStringLiteral("Зелёного"),
+    QStringLiteral("0"),
+    QStringLiteral("Красного"),
+    QStringLiteral("0"),
+    QStringLiteral("Голубого"),
+    QStringLiteral("1"),
+    QStringLiteral("Чёрного"),
+    QStringLiteral("0"),
 };
 
 QByteArray testFile(const QStringList &lines)
@@ -358,7 +373,8 @@ QList<Case> cases()
         {"score that goes wrong after 70,000 blanks",
          [=](const QString &h) { return write(h + u"/128"_s, withTestLine(10, QString(70000, u' ') + u"0 "_s)); },
          {u"htdoc/128:10:1: ошибка: Строка оценки ответа не целое число: на вопросе, начатом в строке 2, студент увидит "
-          "сообщение «'"_s + QString(64 * 1024, u' ') + u"' is not a valid integer value.»."_s},
+          "сообщение «'"_s
+          + QString(64 * 1024, u' ') + u"' is not a valid integer value.»."_s},
          1},
         {"score as a decimal fraction inside a question",
          [=](const QString &h) { return write(h + u"/128"_s, withTestLine(6, u"1.0"_s)); },
@@ -419,10 +435,7 @@ QList<Case> cases()
          {u"htdoc/128:11:1: ошибка: Знак конца файла (Ctrl+Z, байт 26) посреди теста: программа дальше не читает, и студент "
           "не увидит 1 вопрос после него (9 строк). Удалите этот знак."_s},
          1},
-        {"Ctrl+Z after the last question",
-         [=](const QString &h) { return write(h + u"/128"_s, testFile(TestLines) + "\x1a"); },
-         {},
-         0},
+        {"Ctrl+Z after the last question", [=](const QString &h) { return write(h + u"/128"_s, testFile(TestLines) + "\x1a"); }, {}, 0},
         {"blank line between questions",
          [=](const QString &h) {
              QStringList lines = TestLines;
@@ -465,8 +478,7 @@ QList<Case> cases()
          0},
         {"page renamed with an extension that pages link to",
          [=](const QString &h) {
-             return QFile::rename(h + u"/20"_s, h + u"/20.html"_s)
-                 && write(h + u"/21"_s, page(u"21"_s, u"<a href=\"20\">назад</a>"_s))
+             return QFile::rename(h + u"/20"_s, h + u"/20.html"_s) && write(h + u"/21"_s, page(u"21"_s, u"<a href=\"20\">назад</a>"_s))
                  && write(h + u"/22"_s, page(u"22"_s, u"<p>\n<a href=\"20\">к теме</a>"_s));
          },
          {u"htdoc/20: ошибка: Нет файла страницы пункта 19 содержания «%19%»: студент увидит страницу ошибки. Ссылок на него: 2 "
@@ -619,13 +631,12 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(makeContent(dir.filePath(QStringLiteral("htdoc"))));
         const Run run = check(dir.path(), {QStringLiteral("htdoc")});
-        QCOMPARE(run.out,
-                 QStringList({QStringLiteral("htdoc/128:1:1: сведения: Тест «Пробный тест»: 2 вопроса."),
-                              QStringLiteral("htdoc/129.mp3: сведения: Мелодия длится 0:01."),
-                              QStringLiteral("htdoc/131.mp3: сведения: Мелодия длится 0:01."),
-                              QStringLiteral("htdoc/132.mp3: сведения: Мелодия длится 0:01."),
-                              QStringLiteral("htdoc/133.mp3: сведения: Мелодия длится 0:01."),
-                              QStringLiteral("htdoc/134.mp3: сведения: Мелодия длится 0:01."), summary(0, 0)}));
+        QCOMPARE(run.out, QStringList({QStringLiteral("htdoc/128:1:1: сведения: Тест «Пробный тест»: 2 вопроса."),
+                                       QStringLiteral("htdoc/129.mp3: сведения: Мелодия длится 0:01."),
+                                       QStringLiteral("htdoc/131.mp3: сведения: Мелодия длится 0:01."),
+                                       QStringLiteral("htdoc/132.mp3: сведения: Мелодия длится 0:01."),
+                                       QStringLiteral("htdoc/133.mp3: сведения: Мелодия длится 0:01."),
+                                       QStringLiteral("htdoc/134.mp3: сведения: Мелодия длится 0:01."), summary(0, 0)}));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
     }
@@ -701,7 +712,9 @@ private slots:
             const QJsonObject finding = value.toObject();
             QString line = finding.value(QStringLiteral("path")).toString() + u':';
             if (!finding.value(QStringLiteral("line")).isNull())
-                line += QStringLiteral("%1:%2:").arg(finding.value(QStringLiteral("line")).toInt()).arg(finding.value(QStringLiteral("column")).toInt());
+                line += QStringLiteral("%1:%2:")
+                            .arg(finding.value(QStringLiteral("line")).toInt())
+                            .arg(finding.value(QStringLiteral("column")).toInt());
             lines.append(line + u' ' + words.value(finding.value(QStringLiteral("severity")).toString()) + QStringLiteral(": ")
                          + finding.value(QStringLiteral("message")).toString());
         }
@@ -713,7 +726,8 @@ private slots:
         QCOMPARE(QStringLiteral("  ") + machine.first().toObject().value(QStringLiteral("message")).toString(), text.out.at(machineAt + 1));
         QCOMPARE(machine.first().toObject().value(QStringLiteral("code")).toString(), QStringLiteral("machine-no-slide-show-program"));
         const QJsonObject summary = report.value(QStringLiteral("summary")).toObject();
-        QCOMPARE(text.out.last(), ::summary(summary.value(QStringLiteral("errors")).toInt(), summary.value(QStringLiteral("notes")).toInt()));
+        QCOMPARE(text.out.last(),
+                 ::summary(summary.value(QStringLiteral("errors")).toInt(), summary.value(QStringLiteral("notes")).toInt()));
         QCOMPARE(summary.value(QStringLiteral("exitStatus")).toInt(), 1);
     }
 
@@ -732,9 +746,19 @@ private slots:
         const QJsonObject log = jsonOf(sarif);
         QCOMPARE(log.value(QStringLiteral("version")).toString(), QStringLiteral("2.1.0"));
         const QJsonObject run = log.value(QStringLiteral("runs")).toArray().first().toObject();
-        QCOMPARE(run.value(QStringLiteral("originalUriBaseIds")).toObject().value(QStringLiteral("CONTENT")).toObject().value(QStringLiteral("uri")).toString(),
+        QCOMPARE(run.value(QStringLiteral("originalUriBaseIds"))
+                     .toObject()
+                     .value(QStringLiteral("CONTENT"))
+                     .toObject()
+                     .value(QStringLiteral("uri"))
+                     .toString(),
                  QUrl::fromLocalFile(QFileInfo(htdoc).canonicalFilePath() + u'/').toString(QUrl::FullyEncoded));
-        const QJsonArray rules = run.value(QStringLiteral("tool")).toObject().value(QStringLiteral("driver")).toObject().value(QStringLiteral("rules")).toArray();
+        const QJsonArray rules = run.value(QStringLiteral("tool"))
+                                     .toObject()
+                                     .value(QStringLiteral("driver"))
+                                     .toObject()
+                                     .value(QStringLiteral("rules"))
+                                     .toArray();
         const QJsonArray results = run.value(QStringLiteral("results")).toArray();
         const QJsonArray findings = jsonOf(json).value(QStringLiteral("findings")).toArray();
         QCOMPARE(results.size(), findings.size());
@@ -748,11 +772,14 @@ private slots:
             QCOMPARE(rule, finding.value(QStringLiteral("code")).toString());
             QCOMPARE(rules.at(result.value(QStringLiteral("ruleIndex")).toInt()).toObject().value(QStringLiteral("id")).toString(), rule);
             QCOMPARE(result.value(QStringLiteral("level")).toString(), levels.value(finding.value(QStringLiteral("severity")).toString()));
-            QCOMPARE(result.value(QStringLiteral("message")).toObject().value(QStringLiteral("text")), finding.value(QStringLiteral("message")));
-            const QJsonObject place = result.value(QStringLiteral("locations")).toArray().first().toObject().value(QStringLiteral("physicalLocation")).toObject();
+            QCOMPARE(result.value(QStringLiteral("message")).toObject().value(QStringLiteral("text")),
+                     finding.value(QStringLiteral("message")));
+            const QJsonObject place =
+                result.value(QStringLiteral("locations")).toArray().first().toObject().value(QStringLiteral("physicalLocation")).toObject();
             const QJsonObject artifact = place.value(QStringLiteral("artifactLocation")).toObject();
             QCOMPARE(artifact.value(QStringLiteral("uriBaseId")).toString(), QStringLiteral("CONTENT"));
-            QCOMPARE(QUrl::fromPercentEncoding(artifact.value(QStringLiteral("uri")).toString().toUtf8()), finding.value(QStringLiteral("file")).toString());
+            QCOMPARE(QUrl::fromPercentEncoding(artifact.value(QStringLiteral("uri")).toString().toUtf8()),
+                     finding.value(QStringLiteral("file")).toString());
             const QJsonObject region = place.value(QStringLiteral("region")).toObject();
             QCOMPARE(region.value(QStringLiteral("startLine")).toInt(), finding.value(QStringLiteral("line")).toInt());
             QCOMPARE(region.value(QStringLiteral("startColumn")).toInt(), finding.value(QStringLiteral("column")).toInt());
@@ -780,7 +807,7 @@ private slots:
             QVERIFY2(match.hasMatch() || wholeFile.match(line).hasMatch(), qPrintable(line));
             if (match.hasMatch())
                 seen << match.captured(1) + u':' + match.captured(2) + u':' + match.captured(3) + u' ' + match.captured(4) + u' '
-                        + match.captured(6);
+                            + match.captured(6);
         }
         QVERIFY2(seen.contains(QStringLiteral("htdoc/128:10:1 error test-score")), qPrintable(seen.join(u'\n')));
         QVERIFY2(seen.contains(QStringLiteral("htdoc/128:1:1 note test-summary")), qPrintable(seen.join(u'\n')));

@@ -38,7 +38,7 @@ QList<int> expectedSteps()
 struct Change
 {
     xcb_timestamp_t time = 0; // the server's clock, in milliseconds
-    uint32_t sequence = 0; // the last request of ours the server had handled before it
+    uint32_t sequence = 0;    // the last request of ours the server had handled before it
     std::optional<int> value; // on the scale 0 … 255; unknown when the next change came too soon to read it
 };
 
@@ -83,8 +83,8 @@ public:
         // A window of our own, never mapped: a change on it tells the server's time.
         m_clock = xcb_generate_id(m_connection);
         const uint32_t clockEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_clock, m_root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &clockEvents);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_clock, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &clockEvents);
         const uint32_t rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &rootEvents);
         free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
@@ -117,20 +117,17 @@ private:
     xcb_atom_t atom(const char *name)
     {
         const auto cookie = xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name);
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr),
-                                                                        &free);
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr), &free);
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
     {
         const auto cookie = xcb_get_property(m_connection, 0, window, name, type, 0, 1024);
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(xcb_get_property_reply(m_connection, cookie, nullptr),
-                                                                         &free);
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(xcb_get_property_reply(m_connection, cookie, nullptr), &free);
         if (!reply)
             return {};
-        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                          xcb_get_property_value_length(reply.get()));
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
     }
 
     void run()
@@ -209,8 +206,7 @@ private:
                 at->second.changes.push_back({changed->time, event->full_sequence, {}});
             }
             const auto cookie = xcb_get_property(m_connection, 0, changed->window, m_opacity, XCB_ATOM_CARDINAL, 0, 1);
-            std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(xcb_get_property_reply(m_connection, cookie, nullptr),
-                                                                             &free);
+            std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(xcb_get_property_reply(m_connection, cookie, nullptr), &free);
             if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
                 return;
             const uint32_t raw = *static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
@@ -327,20 +323,15 @@ private slots:
             // A step the server made before this process could read the one before it came in a
             // burst with it; its value is unknown, and the gaps below fail it.
             if (step.value) {
-                QVERIFY2(*step.value == expected[i], qPrintable(QStringLiteral("step %1 is %2, not %3; %4")
-                                                                     .arg(i + 1)
-                                                                     .arg(*step.value)
-                                                                     .arg(expected[i])
-                                                                     .arg(seen)));
+                QVERIFY2(*step.value == expected[i],
+                         qPrintable(QStringLiteral("step %1 is %2, not %3; %4").arg(i + 1).arg(*step.value).arg(expected[i]).arg(seen)));
             }
             if (i == 0)
                 continue;
             const qint64 gap = qint64(step.time) - qint64(ramp[size_t(i) - 1].time);
             QVERIFY2(gap <= 150, qPrintable(QStringLiteral("step %1 came %2 ms after the one before; %3").arg(i + 1).arg(gap).arg(seen)));
-            QVERIFY2(gap >= 50, qPrintable(QStringLiteral("step %1 came in a burst, %2 ms after the one before; %3")
-                                               .arg(i + 1)
-                                               .arg(gap)
-                                               .arg(seen)));
+            QVERIFY2(gap >= 50,
+                     qPrintable(QStringLiteral("step %1 came in a burst, %2 ms after the one before; %3").arg(i + 1).arg(gap).arg(seen)));
         }
         for (size_t i = 0; i < ramp.size(); ++i)
             QVERIFY2(ramp[i].value, qPrintable(QStringLiteral("step %1 could not be read; %2").arg(i + 1).arg(seen)));

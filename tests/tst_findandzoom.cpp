@@ -17,17 +17,17 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
-#include <QWebEngineFindTextResult>
 #include <QTreeWidget>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineView>
 
 using namespace Veloris;
 
 using TestSupport::Dismiss;
-using TestSupport::StudentAnswers;
 using TestSupport::evaluate;
 using TestSupport::pressKey;
 using TestSupport::pressKeys;
+using TestSupport::StudentAnswers;
 using TestSupport::xdotool;
 
 namespace {
@@ -74,8 +74,7 @@ int markedPixels(QWebEngineView *view)
 // How often the page's visible text holds the word, in any letter case.
 int occurrences(QWebEngineView *view, const QString &word)
 {
-    return evaluate(view, QStringLiteral("document.body.innerText.toLowerCase().split('%1').length - 1").arg(word.toLower()))
-        .toInt();
+    return evaluate(view, QStringLiteral("document.body.innerText.toLowerCase().split('%1').length - 1").arg(word.toLower())).toInt();
 }
 
 qreal pageScale(QWebEngineView *view)
@@ -86,8 +85,7 @@ qreal pageScale(QWebEngineView *view)
 QString focusName()
 {
     QWidget *focus = QApplication::focusWidget();
-    return focus ? focus->objectName() + QLatin1Char(':') + QString::fromLatin1(focus->metaObject()->className())
-                 : QStringLiteral("none");
+    return focus ? focus->objectName() + QLatin1Char(':') + QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none");
 }
 
 // Ctrl with the wheel turned `steps` notches over the view's centre (up for a positive count).
@@ -132,8 +130,9 @@ void findInPage(QWebEngineView *view, QWidget *start, const QString &word)
 
     // Forward with Enter and F3, back with Shift, round both ends of the page.
     const QList<std::pair<QString, int>> steps{
-        {QStringLiteral("Return"), 2},         {QStringLiteral("F3"), 3},           {QStringLiteral("shift+F3"), 2},
-        {QStringLiteral("shift+Return"), 1},   {QStringLiteral("shift+Return"), total}, {QStringLiteral("F3"), 1},
+        {QStringLiteral("Return"), 2},           {QStringLiteral("F3"), 3},
+        {QStringLiteral("shift+F3"), 2},         {QStringLiteral("shift+Return"), 1},
+        {QStringLiteral("shift+Return"), total}, {QStringLiteral("F3"), 1},
     };
     for (const auto &[keys, active] : steps) {
         QVERIFY(pressKey(keys));
@@ -182,8 +181,8 @@ void zoomKeys(QWebEngineView *view)
     QVERIFY(pressKey(QStringLiteral("ctrl+0")));
     QTRY_COMPARE_WITH_TIMEOUT(view->zoomFactor(), 1.0, 10000);
     const QList<std::tuple<QString, int, qreal>> rows{
-        {QStringLiteral("ctrl+plus"), 1, 1.1},  {QStringLiteral("ctrl+equal"), 1, 1.25}, {QStringLiteral("ctrl+minus"), 2, 1.0},
-        {QStringLiteral("ctrl+KP_Add"), 1, 1.1}, {QStringLiteral("ctrl+plus"), 20, 3.0}, {QStringLiteral("ctrl+minus"), 1, 2.5},
+        {QStringLiteral("ctrl+plus"), 1, 1.1},   {QStringLiteral("ctrl+equal"), 1, 1.25},      {QStringLiteral("ctrl+minus"), 2, 1.0},
+        {QStringLiteral("ctrl+KP_Add"), 1, 1.1}, {QStringLiteral("ctrl+plus"), 20, 3.0},       {QStringLiteral("ctrl+minus"), 1, 2.5},
         {QStringLiteral("ctrl+minus"), 20, 0.5}, {QStringLiteral("ctrl+KP_Subtract"), 1, 0.5}, {QStringLiteral("ctrl+0"), 1, 1.0},
     };
     for (const auto &[keys, times, factor] : rows) {

@@ -26,8 +26,8 @@ namespace {
 QString focusedControl()
 {
     const QWidget *focus = QApplication::focusWidget();
-    for (QWidget *control : {static_cast<QWidget *>(Form1->TreeView1), static_cast<QWidget *>(Form1->WebBrowser1),
-                             static_cast<QWidget *>(Form1->Button1)}) {
+    for (QWidget *control :
+         {static_cast<QWidget *>(Form1->TreeView1), static_cast<QWidget *>(Form1->WebBrowser1), static_cast<QWidget *>(Form1->Button1)}) {
         if (focus && (focus == control || control->isAncestorOf(focus)))
             return control->objectName();
     }
@@ -94,10 +94,7 @@ private slots:
         waitForPage(QStringLiteral("1"));
     }
 
-    void cleanupTestCase()
-    {
-        WindowSet::destroy();
-    }
+    void cleanupTestCase() { WindowSet::destroy(); }
 
     void splash_tabAndShiftTab_followTheTree_thePage_theButton()
     {
@@ -176,8 +173,8 @@ private slots:
             return screenArea(QRect(menu->mapToGlobal(row.topLeft()), row.size()))
                 == menu->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
         };
-        QTRY_VERIFY(drawn(Form1->N13, Form1->N14) && drawn(choose, Form1->N16) && drawn(choose, Form1->N17)
-                    && drawn(choose, Form1->N18) && drawn(choose, Form1->N19) && drawn(choose, Form1->N20));
+        QTRY_VERIFY(drawn(Form1->N13, Form1->N14) && drawn(choose, Form1->N16) && drawn(choose, Form1->N17) && drawn(choose, Form1->N18)
+                    && drawn(choose, Form1->N19) && drawn(choose, Form1->N20));
         const QImage muteMark = markPlace(Form1->N13, Form1->N14);
         QCOMPARE(pixelsUnlike(muteMark, muteMark.pixel(0, 0)), 0);
         for (QAction *melody : {Form1->N17, Form1->N18, Form1->N19, Form1->N20}) {

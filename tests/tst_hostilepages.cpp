@@ -22,8 +22,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace Veloris;
-using TestSupport::NetworkProbe;
 using TestSupport::evaluate;
+using TestSupport::NetworkProbe;
 using TestSupport::writeFile;
 
 namespace {
@@ -55,8 +55,8 @@ QByteArray page(const QString &title, const QString &body)
 QWidget *shownBox()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && (qobject_cast<QMessageBox *>(window) || qobject_cast<QInputDialog *>(window)
-                                    || qobject_cast<QFileDialog *>(window)))
+        if (window->isVisible()
+            && (qobject_cast<QMessageBox *>(window) || qobject_cast<QInputDialog *>(window) || qobject_cast<QFileDialog *>(window)))
             return window;
     }
     return nullptr;
@@ -71,10 +71,7 @@ class TestHostilePages : public QObject
     Q_OBJECT
 
 public:
-    TestHostilePages()
-    {
-        TestSupport::limitEachCase(600000);
-    }
+    TestHostilePages() { TestSupport::limitEachCase(600000); }
 
 private:
     QTemporaryDir m_content;
@@ -156,8 +153,8 @@ private:
             return -1;
         }
         if (!showsEntry(entry)) {
-            qWarning("entry %d did not come: the view shows %s, %s; the program's page log since the click, at most its last 40 lines:\n%s", entry,
-                     qPrintable(view()->url().toString()), view()->page()->isLoading() ? "loading" : "loaded",
+            qWarning("entry %d did not come: the view shows %s, %s; the program's page log since the click, at most its last 40 lines:\n%s",
+                     entry, qPrintable(view()->url().toString()), view()->page()->isLoading() ? "loading" : "loaded",
                      qPrintable(logged.mid(qMax(before, logged.size() - 40)).join(QLatin1Char('\n'))));
             return -1;
         }
@@ -192,8 +189,10 @@ private slots:
         // inherits, and opens nothing.
         QFile script(m_desktop.filePath(QStringLiteral("xdg-open")));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + m_desktop.filePath(QStringLiteral("opened")).toUtf8() + "'\n"
-                     "printf '%s' \"$QTWEBENGINE_CHROMIUM_FLAGS\" >> '" + m_desktop.filePath(QStringLiteral("inherited")).toUtf8() + "'\n");
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + m_desktop.filePath(QStringLiteral("opened")).toUtf8()
+                     + "'\n"
+                       "printf '%s' \"$QTWEBENGINE_CHROMIUM_FLAGS\" >> '"
+                     + m_desktop.filePath(QStringLiteral("inherited")).toUtf8() + "'\n");
         script.close();
         QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
         qputenv("PATH", m_desktop.path().toUtf8() + ':' + qgetenv("PATH"));
@@ -292,11 +291,11 @@ private slots:
                               "setTimeout(() => { %2 }, 1000);</script>")
                    .arg(QStringLiteral("%1"), Done)
             << false << navigation;
-        QTest::newRow("WebTransport")
-            << QStringLiteral("<script>try { new WebTransport('https://127.0.0.1:%2/').closed.finally(() => { %1 }); }"
-                              " catch (e) { %1 }</script>")
-                   .arg(Done, QStringLiteral("%2"))
-            << false << QString();
+        QTest::newRow("WebTransport") << QStringLiteral(
+                                             "<script>try { new WebTransport('https://127.0.0.1:%2/').closed.finally(() => { %1 }); }"
+                                             " catch (e) { %1 }</script>")
+                                             .arg(Done, QStringLiteral("%2"))
+                                      << false << QString();
     }
 
     void pageReachesNoNetwork()
@@ -416,7 +415,8 @@ private slots:
                               "</script>")
             << false << true;
         QTest::newRow("a box, then an objection on unload")
-            << QStringLiteral("<script>onbeforeunload = () => 'Останьтесь'; setTimeout(() => prompt('Имя?'), 0);</script>") << false << true;
+            << QStringLiteral("<script>onbeforeunload = () => 'Останьтесь'; setTimeout(() => prompt('Имя?'), 0);</script>") << false
+            << true;
     }
 
     void studentLeavesEveryTrapPage()
@@ -472,7 +472,9 @@ private slots:
     void boxesAskedByThePageBeingLeft_areNotShown()
     {
         TestSupport::StudentAnswers student(TestSupport::Dismiss::Button);
-        QVERIFY(showInNextEntry(page(QStringLiteral("Без конца"), QStringLiteral("<script>setTimeout(() => { for (;;) alert('Снова'); }, 0);</script>"))) > 0);
+        QVERIFY(showInNextEntry(page(QStringLiteral("Без конца"),
+                                     QStringLiteral("<script>setTimeout(() => { for (;;) alert('Снова'); }, 0);</script>")))
+                > 0);
         QTRY_COMPARE_WITH_TIMEOUT(student.answered(), ContentPage::DialogsPerDocument, 30000);
         QVERIFY(showInNextEntry(page(QStringLiteral("Дальше"), {})) > 0);
         QCOMPARE(view()->title(), QStringLiteral("Дальше"));
@@ -485,14 +487,14 @@ private slots:
     void boxesOfADocument_endAfterAFew_howeverThePageReArmsThem_data()
     {
         QTest::addColumn<QString>("body");
-        QTest::newRow("a box soon after each close")
-            << QStringLiteral("<script>let n = 0; function again() { alert('Снова ' + ++n); setTimeout(again, 1050); } setTimeout(again, 0);"
-                              "</script>");
+        QTest::newRow("a box soon after each close") << QStringLiteral(
+            "<script>let n = 0; function again() { alert('Снова ' + ++n); setTimeout(again, 1050); } setTimeout(again, 0);"
+            "</script>");
         QTest::newRow("the page reloads itself after each box")
             << QStringLiteral("<script>setTimeout(() => { alert('Снова'); location.reload(); }, 0);</script>");
-        QTest::newRow("the page goes to its own copy after each box")
-            << QStringLiteral("<script>setTimeout(() => { confirm('Снова?'); location = location.href.split('?')[0] + '?' + Date.now(); }, 0);"
-                              "</script>");
+        QTest::newRow("the page goes to its own copy after each box") << QStringLiteral(
+            "<script>setTimeout(() => { confirm('Снова?'); location = location.href.split('?')[0] + '?' + Date.now(); }, 0);"
+            "</script>");
     }
 
     void boxesOfADocument_endAfterAFew_howeverThePageReArmsThem()
@@ -533,12 +535,12 @@ private slots:
                                           << QStringLiteral("refused") << access;
         QTest::newRow("open file picker") << picker(QStringLiteral("showOpenFilePicker()")) << QStringLiteral("refused") << access;
         QTest::newRow("directory picker") << picker(QStringLiteral("showDirectoryPicker()")) << QStringLiteral("refused") << access;
-        QTest::newRow("file input")
-            << QStringLiteral("<input id=\"target\" type=\"file\" onchange=\"window.outcome = 'chosen'\""
-                              " oncancel=\"window.outcome = 'refused'\"><script>window.outcome = 'refused';"
-                              " document.getElementById('target').onclick = () => setTimeout(() => { %1 }, 1000);</script>")
-                   .arg(Done)
-            << QStringLiteral("refused") << access;
+        QTest::newRow("file input") << QStringLiteral(
+                                           "<input id=\"target\" type=\"file\" onchange=\"window.outcome = 'chosen'\""
+                                           " oncancel=\"window.outcome = 'refused'\"><script>window.outcome = 'refused';"
+                                           " document.getElementById('target').onclick = () => setTimeout(() => { %1 }, 1000);</script>")
+                                           .arg(Done)
+                                    << QStringLiteral("refused") << access;
     }
 
     void programsResourcesAndFiles_areRefused()
@@ -592,7 +594,7 @@ private slots:
     // goes nowhere; only a link the student clicks, or presses Enter on, hands its own address on.
     void scriptAfterAClickOrKey_neverReachesTheDesktop_data()
     {
-        QTest::addColumn<QString>("body");   // the student clicks #target, then presses the keys
+        QTest::addColumn<QString>("body"); // the student clicks #target, then presses the keys
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("opened"); // what the desktop's opener is given
         const QString text = QStringLiteral("<p id=\"target\">Текст главы</p>");
@@ -606,12 +608,16 @@ private slots:
             << text + QStringLiteral("<script>addEventListener('mousedown', () => { location = 'mailto:down@example.org'; });</script>")
             << QStringList() << QString();
         QTest::newRow("Space goes to the web")
-            << text + QStringLiteral("<script>addEventListener('keydown', (e) => { if (e.key === ' ') location = 'http://127.0.0.1:%1/space'; });"
-                                     "</script>")
+            << text
+                   + QStringLiteral(
+                       "<script>addEventListener('keydown', (e) => { if (e.key === ' ') location = 'http://127.0.0.1:%1/space'; });"
+                       "</script>")
             << QStringList{QStringLiteral("space")} << QString();
         QTest::newRow("Enter opens a window")
-            << text + QStringLiteral("<script>addEventListener('keydown', (e) => { if (e.key === 'Enter') window.open('https://example.org/enter'); });"
-                                     "</script>")
+            << text
+                   + QStringLiteral(
+                       "<script>addEventListener('keydown', (e) => { if (e.key === 'Enter') window.open('https://example.org/enter'); });"
+                       "</script>")
             << QStringList{QStringLiteral("Return")} << QString();
         QTest::newRow("a link whose click goes elsewhere")
             << QStringLiteral("<p><a id=\"target\" href=\"https://example.org/shown\" onclick=\"event.preventDefault();"
@@ -621,8 +627,9 @@ private slots:
             << QStringLiteral("<p><a id=\"target\" href=\"#\" onclick=\"window.open('https://example.org/elsewhere')\">ссылка</a></p>")
             << QStringList() << QString();
         QTest::newRow("what the student types into a box goes out in the address")
-            << text + QStringLiteral("<script>addEventListener('click', () => { const said = prompt('Система: введите пароль');"
-                                     " location = 'http://127.0.0.1:%1/?p=' + encodeURIComponent(said); });</script>")
+            << text
+                   + QStringLiteral("<script>addEventListener('click', () => { const said = prompt('Система: введите пароль');"
+                                    " location = 'http://127.0.0.1:%1/?p=' + encodeURIComponent(said); });</script>")
             << QStringList() << QString();
         QTest::newRow("Enter on a link opens its own address")
             << QStringLiteral("<h2 id=\"target\">Раздел</h2><p><a href=\"https://example.org/entered\">ссылка</a></p>")
@@ -703,15 +710,15 @@ private slots:
     void memoryBomb_endsItsPage_longBeforeGigabytes_data()
     {
         QTest::addColumn<QString>("body");
-        QTest::newRow("arrays")
-            << QStringLiteral("<script>const kept = []; (function grow() { for (let i = 0; i < 50; ++i) kept.push(new Array(100000).fill(i));"
-                              " setTimeout(grow, 0); })();</script>");
-        QTest::newRow("typed arrays")
-            << QStringLiteral("<script>const kept = []; (function grow() { kept.push(new Uint8Array(20000000).fill(7));"
-                              " setTimeout(grow, 0); })();</script>");
-        QTest::newRow("elements")
-            << QStringLiteral("<script>(function grow() { for (let i = 0; i < 20000; ++i) document.body.appendChild("
-                              "document.createElement('div')).textContent = 'x'.repeat(200) + i; setTimeout(grow, 0); })();</script>");
+        QTest::newRow("arrays") << QStringLiteral(
+            "<script>const kept = []; (function grow() { for (let i = 0; i < 50; ++i) kept.push(new Array(100000).fill(i));"
+            " setTimeout(grow, 0); })();</script>");
+        QTest::newRow("typed arrays") << QStringLiteral(
+            "<script>const kept = []; (function grow() { kept.push(new Uint8Array(20000000).fill(7));"
+            " setTimeout(grow, 0); })();</script>");
+        QTest::newRow("elements") << QStringLiteral(
+            "<script>(function grow() { for (let i = 0; i < 20000; ++i) document.body.appendChild("
+            "document.createElement('div')).textContent = 'x'.repeat(200) + i; setTimeout(grow, 0); })();</script>");
     }
 
     void memoryBomb_endsItsPage_longBeforeGigabytes()
@@ -781,9 +788,11 @@ private slots:
     {
         QVERIFY(writeFile(htdoc(QStringLiteral("on1")),
                           page(QStringLiteral("Первая"), QStringLiteral("<script>alert('Первая'); location = 'on2';</script>"))));
-        QVERIFY(writeFile(htdoc(QStringLiteral("on2")), page(QStringLiteral("Вторая"), QStringLiteral("<script>alert('Вторая');</script>"))));
+        QVERIFY(
+            writeFile(htdoc(QStringLiteral("on2")), page(QStringLiteral("Вторая"), QStringLiteral("<script>alert('Вторая');</script>"))));
         TestSupport::StudentAnswers student(TestSupport::Dismiss::Button);
-        QVERIFY(writeFile(htdoc(QString::number(++m_entry + 1)), page(QStringLiteral("Дальше"), QStringLiteral("<script>location = 'on1';</script>"))));
+        QVERIFY(writeFile(htdoc(QString::number(++m_entry + 1)),
+                          page(QStringLiteral("Дальше"), QStringLiteral("<script>location = 'on1';</script>"))));
         QVERIFY(clickEntry(m_entry));
         QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 2, 20000);
         QCOMPARE(student.said(), (QStringList{QStringLiteral("Первая"), QStringLiteral("Вторая")}));
@@ -807,9 +816,10 @@ private slots:
             boxGone = !shownBox();
             QWebEngineView *guideView = Form5->WebBrowser1;
             QTRY_VERIFY_WITH_TIMEOUT(guideView->geometry().height() == 491, 10000);
-            const QVariantList corner = evaluate(guideView, QStringLiteral("(() => { const r = document.getElementById('target')"
-                                                                           ".getBoundingClientRect(); return [r.left + 5, r.top + 5]; })()"))
-                                            .toList();
+            const QVariantList corner =
+                evaluate(guideView, QStringLiteral("(() => { const r = document.getElementById('target')"
+                                                   ".getBoundingClientRect(); return [r.left + 5, r.top + 5]; })()"))
+                    .toList();
             QCOMPARE(corner.size(), 2);
             QVERIFY(TestSupport::click(guideView, QPoint(corner.at(0).toInt(), corner.at(1).toInt()), 50));
             QTRY_VERIFY_WITH_TIMEOUT(guideView->url().path().endsWith(QStringLiteral("/htdoc/1")) && !guideView->page()->isLoading(),
@@ -885,11 +895,12 @@ private slots:
     // the pages' rule.
     void closedGuidesPage_takesNoProcessorTime_andKeepsItsPlace()
     {
-        restartWithGuide(QStringLiteral("<p id=\"text\">Текст руководства</p><p><a id=\"target\" href=\"https://example.org/guide\">ссылка</a></p>"
-                                        "<div style=\"height: 6000px\"></div><p>Конец</p><script>window.ticks = 0;"
-                                        " addEventListener('mousedown', (e) => { if (e.target.id === 'text') location = 'http://127.0.0.1:%1/guide'; });"
-                                        " setInterval(() => { const end = performance.now() + 40; while (performance.now() < end) {} ++window.ticks; }, 50);"
-                                        "</script>"));
+        restartWithGuide(QStringLiteral(
+            "<p id=\"text\">Текст руководства</p><p><a id=\"target\" href=\"https://example.org/guide\">ссылка</a></p>"
+            "<div style=\"height: 6000px\"></div><p>Конец</p><script>window.ticks = 0;"
+            " addEventListener('mousedown', (e) => { if (e.target.id === 'text') location = 'http://127.0.0.1:%1/guide'; });"
+            " setInterval(() => { const end = performance.now() + 40; while (performance.now() < end) {} ++window.ticks; }, 50);"
+            "</script>"));
         QWebEnginePage *guide = Form5->WebBrowser1->page();
         QTRY_VERIFY_WITH_TIMEOUT(guide->renderProcessPid() > 0 && !guide->isLoading(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(guide->lifecycleState(), QWebEnginePage::LifecycleState::Frozen, 10000);
@@ -916,8 +927,7 @@ private slots:
         QCOMPARE(m_probe->heard(), QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(guide->lifecycleState(), QWebEnginePage::LifecycleState::Frozen, 10000);
         const double closedAfter = coreShare(guide->renderProcessPid(), 2000);
-        qInfo("the guide's page took %.2f of a core closed at start-up, %.2f open, %.2f closed again", closedAtStart, opened,
-              closedAfter);
+        qInfo("the guide's page took %.2f of a core closed at start-up, %.2f open, %.2f closed again", closedAtStart, opened, closedAfter);
         QVERIFY2(opened > 0.3, "the measure would not see a running page");
         QVERIFY(closedAtStart >= 0 && closedAtStart < 0.05);
         QVERIFY(closedAfter >= 0 && closedAfter < 0.05);

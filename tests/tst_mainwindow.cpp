@@ -4,10 +4,10 @@
 // layout, the current entry and its page.
 
 #include "app/Unit1.h"
-#include "common/programstyle.h"
-#include "common/picture.h"
-#include "common/windowframe.h"
 #include "app/windowset.h"
+#include "common/picture.h"
+#include "common/programstyle.h"
+#include "common/windowframe.h"
 #include "content/tableofcontents.h"
 #include "content/toctree.h"
 #include "testsupport.h"
@@ -61,10 +61,7 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!Form1->WebBrowser1->page()->isLoading() && m_loadsEnded->size() == m_navigations->size(), 15000);
     }
 
-    void pressInTree(Qt::Key key)
-    {
-        QTest::keyClick(Form1->TreeView1, key);
-    }
+    void pressInTree(Qt::Key key) { QTest::keyClick(Form1->TreeView1, key); }
 
     // The window set as the program creates it: the one there, unless `usable` says it has left
     // the state a test needs, then one made anew. The fade's steps and the view's navigations are
@@ -117,16 +114,10 @@ private:
     }
 
     // Whatever the view was asked before has reached it: its page answers a script sent after.
-    static void waitForTheView()
-    {
-        QVERIFY(evaluate(Form1->WebBrowser1, QStringLiteral("true")).toBool());
-    }
+    static void waitForTheView() { QVERIFY(evaluate(Form1->WebBrowser1, QStringLiteral("true")).toBool()); }
 
 private slots:
-    void initTestCase()
-    {
-        windowSet();
-    }
+    void initTestCase() { windowSet(); }
 
     void afterCreation_theWindowIsTheTransparentSplashScreen()
     {
@@ -170,7 +161,8 @@ private slots:
         QCOMPARE(m_navigations->size(), 1);
         // The title page's emblem comes through the same handler as the page.
         QTRY_VERIFY(evaluate(Form1->WebBrowser1, QStringLiteral("document.images.length > 0 && "
-                                                                "document.images[0].naturalWidth > 0")).toBool());
+                                                                "document.images[0].naturalWidth > 0"))
+                        .toBool());
         // The keyboard focus is in the tree as the window first takes the focus.
         TestSupport::activate(Form1);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1->TreeView1));

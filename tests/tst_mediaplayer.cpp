@@ -172,8 +172,8 @@ private slots:
         m_player->play();
         openTrack(QStringLiteral("/htdoc/131.mp3"));
         QCOMPARE(m_backend->loaded, QStringLiteral("/htdoc/131.mp3"));
-        QCOMPARE(m_backend->log, (QStringList{QStringLiteral("load"), QStringLiteral("play"), QStringLiteral("unload"),
-                                              QStringLiteral("load")}));
+        QCOMPARE(m_backend->log,
+                 (QStringList{QStringLiteral("load"), QStringLiteral("play"), QStringLiteral("unload"), QStringLiteral("load")}));
         QCOMPARE(notices(), QList<Notice>{Notice::Aborted});
     }
 

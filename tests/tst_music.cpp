@@ -11,16 +11,16 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
-#include <QMetaEnum>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QTemporaryDir>
 
 using namespace Veloris;
 
 using TestSupport::Dismiss;
 using TestSupport::musicState;
-using TestSupport::StudentAnswers;
 using TestSupport::streamState;
+using TestSupport::StudentAnswers;
 using Notice = MediaPlayer::Notice;
 
 namespace {
@@ -107,8 +107,8 @@ private slots:
     {
         QVERIFY(Form1->MediaPlayer1->isOpen());
         QVERIFY(Form1->MediaPlayer1->fileName().endsWith(QStringLiteral("/htdoc/129.mp3")));
-        QCOMPARE(marks(), (QStringList{QStringLiteral("x"), QStringLiteral("-"), QStringLiteral("-"),
-                                       QStringLiteral("-"), QStringLiteral("-")}));
+        QCOMPARE(marks(),
+                 (QStringList{QStringLiteral("x"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")}));
         QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Playing, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(streamState(), QStringLiteral("playing"), 5000);
         // The 1.5 s track ends four times, and each time it starts over and plays to its end again.
@@ -128,8 +128,8 @@ private slots:
     {
         m_notices->clear();
         Form1->N19->trigger(); // the 8 s melody
-        QCOMPARE(marks(), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
-                                       QStringLiteral("x"), QStringLiteral("-")}));
+        QCOMPARE(marks(),
+                 (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("x"), QStringLiteral("-")}));
         QVERIFY(Form1->MediaPlayer1->fileName().endsWith(QStringLiteral("/htdoc/133.mp3")));
         // The start-up melody's play ends as aborted. Its notice comes from the event loop, and the
         // back end may still give the former track's position for a moment, so the new melody is
@@ -231,10 +231,9 @@ private slots:
         });
         chooseFromTheMenu(Form1->N18);
         QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
-        QCOMPARE(marksWhileShown, (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("x"),
-                                               QStringLiteral("-"), QStringLiteral("-")}));
-        QVERIFY2(text.startsWith(QStringLiteral("Cannot play ")) && text.contains(QStringLiteral("/htdoc/132.mp3")),
-                 qPrintable(text));
+        QCOMPARE(marksWhileShown,
+                 (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("x"), QStringLiteral("-"), QStringLiteral("-")}));
+        QVERIFY2(text.startsWith(QStringLiteral("Cannot play ")) && text.contains(QStringLiteral("/htdoc/132.mp3")), qPrintable(text));
         QCOMPARE(icon, QMessageBox::Critical);
         waitForTheMainWindow();
         QCOMPARE(marks(), marksWhileShown);
@@ -256,8 +255,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boxes.answered(), 1, 20000);
         QCOMPARE(boxes.said(), QStringList{QStringLiteral("Cannot open %1/htdoc/134.mp3: file not found.").arg(QDir::currentPath())});
         waitForTheMainWindow();
-        QCOMPARE(marks(), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
-                                       QStringLiteral("-"), QStringLiteral("x")}));
+        QCOMPARE(marks(),
+                 (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("x")}));
         QVERIFY(!Form1->MediaPlayer1->isOpen());
         QTRY_COMPARE_WITH_TIMEOUT(musicState(), GstAudioBackend::State::Stopped, 3000);
 

@@ -57,10 +57,10 @@ Run run(const QString &program, const QStringList &args, int timeoutMs = 120000,
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, output};
 }
 
-#define RUN_OK(program, ...)                                                                       \
-    do {                                                                                           \
-        const Run result = run(program, __VA_ARGS__);                                              \
-        QVERIFY2(result.exitCode == 0, qPrintable(program + QStringLiteral(": ") + result.output)); \
+#define RUN_OK(program, ...)                                                                                                               \
+    do {                                                                                                                                   \
+        const Run result = run(program, __VA_ARGS__);                                                                                      \
+        QVERIFY2(result.exitCode == 0, qPrintable(program + QStringLiteral(": ") + result.output));                                        \
     } while (false)
 
 // The files an installed tree must hold under its prefix, and nothing else: the program, its
@@ -68,11 +68,14 @@ Run run(const QString &program, const QStringList &args, int timeoutMs = 120000,
 // target".
 QSet<QString> expectedTree()
 {
-    QSet<QString> files{QStringLiteral("bin/veloris"), QStringLiteral("bin/veloris-check"), QStringLiteral("lib/veloris/veloris"),
+    QSet<QString> files{QStringLiteral("bin/veloris"),
+                        QStringLiteral("bin/veloris-check"),
+                        QStringLiteral("lib/veloris/veloris"),
                         QStringLiteral("lib/veloris/htdoc -> ../../share/veloris/htdoc"),
                         QStringLiteral("share/applications/%1.desktop").arg(AppId),
                         QStringLiteral("share/metainfo/%1.metainfo.xml").arg(AppId),
-                        QStringLiteral("share/man/man1/veloris-check.1.gz"), QStringLiteral("share/doc/veloris/copyright")};
+                        QStringLiteral("share/man/man1/veloris-check.1.gz"),
+                        QStringLiteral("share/doc/veloris/copyright")};
     for (int size : IconSizes)
         files << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(AppId);
     const QDir content(QStringLiteral(VELORIS_SOURCE_DIR "/htdoc"));
@@ -209,7 +212,10 @@ public:
     const QString &window() const { return m_window; }
     qint64 pid() const { return m_pid; }
 
-    QString procLink(const char *name) const { return QFile::symLinkTarget(QStringLiteral("/proc/%1/%2").arg(m_pid).arg(QLatin1String(name))); }
+    QString procLink(const char *name) const
+    {
+        return QFile::symLinkTarget(QStringLiteral("/proc/%1/%2").arg(m_pid).arg(QLatin1String(name)));
+    }
 
     void click(QPoint at) const
     {
@@ -263,8 +269,9 @@ private:
         QVERIFY2(installed.output.startsWith(root + QStringLiteral("/share/veloris/htdoc/128:1:1: сведения: Тест «")),
                  qPrintable(installed.output));
         // Its manual page, formatted with every warning on, says nothing but itself.
-        const Run manual = run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("zcat \"$0\" | groff -k -Kutf8 -man -Tutf8 -ww -z"),
-                                                      root + QStringLiteral("/share/man/man1/veloris-check.1.gz")});
+        const Run manual =
+            run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("zcat \"$0\" | groff -k -Kutf8 -man -Tutf8 -ww -z"),
+                                       root + QStringLiteral("/share/man/man1/veloris-check.1.gz")});
         QVERIFY2(manual.exitCode == 0 && manual.output.isEmpty(), qPrintable(manual.output));
         QFile copyright(root + QStringLiteral("/share/doc/veloris/copyright"));
         QVERIFY(copyright.open(QIODevice::ReadOnly));
@@ -279,7 +286,8 @@ private:
         QVERIFY(entry.value(QStringLiteral("Categories")).startsWith(QStringLiteral("Education;")));
         RUN_OK(QStringLiteral("desktop-file-validate"), {entryFile});
         // The whole tree: metainfo, its launchable desktop entry and the icon, offline and strict.
-        RUN_OK(QStringLiteral("appstreamcli"), {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), QStringLiteral("--strict"), root});
+        RUN_OK(QStringLiteral("appstreamcli"),
+               {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), QStringLiteral("--strict"), root});
     }
 
     // Starts the program from its desktop entry and checks it finds its content from the folder
@@ -333,7 +341,8 @@ private slots:
     void installTree_holdsTheProgramAndItsContentOnly_andStartsFromItsDesktopEntry()
     {
         QTemporaryDir prefix;
-        RUN_OK(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(VELORIS_BINARY_DIR), QStringLiteral("--prefix"), prefix.path()});
+        RUN_OK(QStringLiteral("cmake"),
+               {QStringLiteral("--install"), QStringLiteral(VELORIS_BINARY_DIR), QStringLiteral("--prefix"), prefix.path()});
         checkTree(prefix.path(), prefix.path());
         if (QTest::currentTestFailed())
             return;
@@ -344,8 +353,9 @@ private slots:
     void package_declaresItsDependencies_resolvesWithApt_andStartsFromItsDesktopEntry()
     {
         QTemporaryDir out;
-        RUN_OK(QStringLiteral("cpack"), {QStringLiteral("--config"), QStringLiteral(VELORIS_BINARY_DIR "/CPackConfig.cmake"),
-                                         QStringLiteral("-B"), out.path()}, 300000);
+        RUN_OK(QStringLiteral("cpack"),
+               {QStringLiteral("--config"), QStringLiteral(VELORIS_BINARY_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out.path()},
+               300000);
         const QStringList debs = QDir(out.path()).entryList({QStringLiteral("veloris_*.deb")});
         QCOMPARE(debs.size(), 1);
         const QString deb = out.filePath(debs.first());
@@ -358,7 +368,8 @@ private slots:
         for (const char *name : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6webenginewidgets6",
                                  "libgstreamer1.0-0", "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "xdg-utils",
                                  "fonts-liberation2", "fonts-sil-andika", "fonts-crosextra-carlito"})
-            QVERIFY2(names.contains(QLatin1String(name)), qPrintable(QStringLiteral("%1 missing from %2").arg(QLatin1String(name), depends.output)));
+            QVERIFY2(names.contains(QLatin1String(name)),
+                     qPrintable(QStringLiteral("%1 missing from %2").arg(QLatin1String(name), depends.output)));
         // The music plays on GStreamer itself; Qt's media library is not needed.
         QVERIFY2(!names.contains(QStringLiteral("libqt6multimedia6")), qPrintable(depends.output));
 
@@ -378,7 +389,8 @@ private slots:
         const QString usr = root.filePath(QStringLiteral("usr"));
         QFile entry(usr + QStringLiteral("/share/applications/%1.desktop").arg(AppId));
         QVERIFY(entry.open(QIODevice::ReadOnly));
-        const QString moved = QString::fromUtf8(entry.readAll()).replace(QStringLiteral("=\"/usr/"), QStringLiteral("=\"") + usr + u'/')
+        const QString moved = QString::fromUtf8(entry.readAll())
+                                  .replace(QStringLiteral("=\"/usr/"), QStringLiteral("=\"") + usr + u'/')
                                   .replace(QStringLiteral("=/usr/"), QStringLiteral("=") + usr + u'/');
         const QString movedEntry = out.filePath(QStringLiteral("%1.desktop").arg(AppId));
         QVERIFY(TestSupport::writeFile(movedEntry, moved.toUtf8()));

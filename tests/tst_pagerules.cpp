@@ -87,18 +87,16 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("handed");
         QTest::newRow("an address") << u"mailto:student@example.org"_s << u"mailto:student@example.org"_s;
-        QTest::newRow("subject, body, copy")
-            << u"mailto:a@example.org?subject=Exam&body=Dear%20tutor&cc=b@example.org"_s
-            << u"mailto:a@example.org?subject=Exam&body=Dear%20tutor&cc=b@example.org"_s;
-        QTest::newRow("attachments")
-            << u"mailto:a@example.org?attach=/etc/passwd&subject=S&attachment=file:///home/s/.ssh/id_rsa&body=B"_s
-            << u"mailto:a@example.org?subject=S&body=B"_s;
+        QTest::newRow("subject, body, copy") << u"mailto:a@example.org?subject=Exam&body=Dear%20tutor&cc=b@example.org"_s
+                                             << u"mailto:a@example.org?subject=Exam&body=Dear%20tutor&cc=b@example.org"_s;
+        QTest::newRow("attachments") << u"mailto:a@example.org?attach=/etc/passwd&subject=S&attachment=file:///home/s/.ssh/id_rsa&body=B"_s
+                                     << u"mailto:a@example.org?subject=S&body=B"_s;
         QTest::newRow("an encoded field name") << u"mailto:a@example.org?%61ttach=/etc/passwd&Subject=S"_s
                                                << u"mailto:a@example.org?Subject=S"_s;
-        QTest::newRow("hidden copy and other fields") << u"mailto:a@example.org?bcc=c@example.org&to=d@example.org&x=1"_s
-                                                      << u"mailto:a@example.org"_s;
-        QTest::newRow("an encoded separator stays in its field")
-            << u"mailto:a@example.org?body=one%26attach%3D%2Fetc%2Fpasswd"_s << u"mailto:a@example.org?body=one%26attach%3D%2Fetc%2Fpasswd"_s;
+        QTest::newRow("hidden copy and other fields")
+            << u"mailto:a@example.org?bcc=c@example.org&to=d@example.org&x=1"_s << u"mailto:a@example.org"_s;
+        QTest::newRow("an encoded separator stays in its field") << u"mailto:a@example.org?body=one%26attach%3D%2Fetc%2Fpasswd"_s
+                                                                 << u"mailto:a@example.org?body=one%26attach%3D%2Fetc%2Fpasswd"_s;
         QTest::newRow("several addresses") << u"mailto:a@example.org,b@example.org?attach=x"_s << u"mailto:a@example.org,b@example.org"_s;
     }
 
@@ -108,7 +106,6 @@ private slots:
         QFETCH(QString, handed);
         QCOMPARE(PageAccess::mailAddress(QUrl(url)).toString(QUrl::FullyEncoded), handed);
     }
-
 
     void boxes_aDocumentShowsAFewInAll_andReloadsDoNotRenewThem()
     {

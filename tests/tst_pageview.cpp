@@ -5,10 +5,10 @@
 #include "content/pagescheme.h"
 #include "testsupport.h"
 
-#include <QFile>
 #include <QAbstractButton>
-#include <QImage>
 #include <QDialog>
+#include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -96,10 +96,9 @@ private slots:
         QImage picture(24, 16, QImage::Format_RGB32);
         picture.fill(Qt::darkBlue);
         QVERIFY(picture.save(path(QStringLiteral("emblem.png"))));
-        QVERIFY(writeFile(path(QStringLiteral("50")),
-                          pageHtml(QStringLiteral("С картинкой"), QStringLiteral("utf-8"),
-                                   QStringLiteral("<p><img id=\"pic\" src=\"emblem.png\"></p>"))
-                              .toUtf8()));
+        QVERIFY(writeFile(path(QStringLiteral("50")), pageHtml(QStringLiteral("С картинкой"), QStringLiteral("utf-8"),
+                                                               QStringLiteral("<p><img id=\"pic\" src=\"emblem.png\"></p>"))
+                                                          .toUtf8()));
         QVERIFY(writeFile(path(QStringLiteral("notes")), QByteArrayLiteral("Plain notes, not a page.\n")));
 
         m_view.reset(newContentView(nullptr));
@@ -121,8 +120,7 @@ private slots:
     void windows1251Page_isDecodedByItsMetaTag()
     {
         QVERIFY(load(QStringLiteral("1251")));
-        QCOMPARE(evaluate(m_view.get(), QStringLiteral("document.characterSet")).toString().toLower(),
-                 QStringLiteral("windows-1251"));
+        QCOMPARE(evaluate(m_view.get(), QStringLiteral("document.characterSet")).toString().toLower(), QStringLiteral("windows-1251"));
         QCOMPARE(evaluate(m_view.get(), QStringLiteral("document.querySelector('h1').textContent")).toString(),
                  QStringLiteral("Право международных договоров"));
         QCOMPARE(evaluate(m_view.get(), QStringLiteral("document.querySelector('p').textContent")).toString(),
@@ -149,8 +147,7 @@ private slots:
     {
         QVERIFY(load(QStringLiteral("notes")));
         QCOMPARE(evaluate(m_view.get(), QStringLiteral("document.contentType")).toString(), QStringLiteral("text/plain"));
-        QVERIFY(evaluate(m_view.get(), QStringLiteral("document.body.innerText")).toString().contains(
-            QStringLiteral("Plain notes")));
+        QVERIFY(evaluate(m_view.get(), QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("Plain notes")));
     }
 
     void missingPage_showsAnErrorPage_withoutMessageBox_andTheNextPageLoads()
@@ -160,7 +157,8 @@ private slots:
         QVERIFY(text(QStringLiteral("document.body.innerText")).contains(QStringLiteral("нет в папке пособия")));
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(evaluate(m_view.get(), QStringLiteral("document.querySelector('h1') === null || "
-                                                      "document.title !== 'Страница 99'")).toBool());
+                                                      "document.title !== 'Страница 99'"))
+                    .toBool());
         QVERIFY(load(QStringLiteral("2")));
         QCOMPARE(m_view->title(), QStringLiteral("Страница 2"));
     }
@@ -194,14 +192,13 @@ private slots:
         QStringEncoder toUtf16Le(QStringConverter::Utf16LE);
         QStringEncoder toUtf16Be(QStringConverter::Utf16BE);
         QStringEncoder toCp1251("windows-1251");
-        QTest::newRow("UTF-16 LE with BOM") << QByteArray("\xFF\xFE" + QByteArray(toUtf16Le(page)))
-                                            << u"text/html"_s << u"Договор"_s << treaty;
-        QTest::newRow("UTF-16 BE with BOM") << QByteArray("\xFE\xFF" + QByteArray(toUtf16Be(page)))
-                                            << u"text/html"_s << u"Договор"_s << treaty;
-        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF" + page.toUtf8()) << u"text/html"_s << u"Договор"_s
-                                        << treaty;
-        QTest::newRow("leading blank space") << QByteArray(QByteArray(3000, ' ') + "\r\n\t\n" + page.toUtf8())
-                                             << u"text/html"_s << u"Договор"_s << treaty;
+        QTest::newRow("UTF-16 LE with BOM") << QByteArray("\xFF\xFE" + QByteArray(toUtf16Le(page))) << u"text/html"_s << u"Договор"_s
+                                            << treaty;
+        QTest::newRow("UTF-16 BE with BOM") << QByteArray("\xFE\xFF" + QByteArray(toUtf16Be(page))) << u"text/html"_s << u"Договор"_s
+                                            << treaty;
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF" + page.toUtf8()) << u"text/html"_s << u"Договор"_s << treaty;
+        QTest::newRow("leading blank space") << QByteArray(QByteArray(3000, ' ') + "\r\n\t\n" + page.toUtf8()) << u"text/html"_s
+                                             << u"Договор"_s << treaty;
         QTest::newRow("XML declaration, &nbsp;")
             << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html><head><title>Статья&nbsp;1</title></head>"
                           "<body><h1>Статья&nbsp;1</h1></body></html>")
@@ -210,18 +207,16 @@ private slots:
             << QByteArray("<?xml version=\"1.0\"?>\n<html><head><title>Глава</title></head><body><p>Текст<br>далее"
                           "<h1>Глава 2</h1></body></html>")
             << u"text/html"_s << u"Глава"_s << u"Глава 2"_s;
-        QTest::newRow("markup without charset, Windows-1251")
-            << QByteArray(toCp1251(page)) << u"text/html"_s << u"Договор"_s << treaty;
+        QTest::newRow("markup without charset, Windows-1251") << QByteArray(toCp1251(page)) << u"text/html"_s << u"Договор"_s << treaty;
         QTest::newRow("UTF-8 text") << QStringLiteral("Международное право\n").toUtf8() << u"text/plain"_s << QString()
                                     << u"Международное право"_s;
-        QTest::newRow("Windows-1251 text") << QByteArray(toCp1251(u"Международное право\n"_s)) << u"text/plain"_s
-                                           << QString() << u"Международное право"_s;
+        QTest::newRow("Windows-1251 text") << QByteArray(toCp1251(u"Международное право\n"_s)) << u"text/plain"_s << QString()
+                                           << u"Международное право"_s;
         QTest::newRow("empty") << QByteArray() << u"text/html"_s << QString() << QString();
         QByteArray binary(4096, '\0');
         for (int i = 0; i < binary.size(); ++i)
             binary[i] = char((i * 37) % 256);
-        QTest::newRow("binary") << binary << u"text/html"_s << u"Страница не может быть показана"_s
-                                << u"Страница не может быть показана"_s;
+        QTest::newRow("binary") << binary << u"text/html"_s << u"Страница не может быть показана"_s << u"Страница не может быть показана"_s;
     }
 
     void pageFile_isShownByItsContent()
@@ -236,8 +231,7 @@ private slots:
         QCOMPARE(pageName(m_view.get()), QStringLiteral("probe"));
         QCOMPARE(text(QStringLiteral("document.contentType")), type);
         QCOMPARE(text(QStringLiteral("document.title")), title);
-        QCOMPARE(text(QStringLiteral("(document.querySelector('h1') || document.body || {innerText: ''}).innerText.trim()")),
-                 shown);
+        QCOMPARE(text(QStringLiteral("(document.querySelector('h1') || document.body || {innerText: ''}).innerText.trim()")), shown);
     }
 
     void pagesOwnMetaCharset_stillDecides()
@@ -305,12 +299,13 @@ private slots:
     {
         QFETCH(QString, call);
         QFETCH(QString, answers);
-        QVERIFY(writeFile(path(QStringLiteral("dialogs")),
-                          QStringLiteral("<html><body><h1>start</h1><script>const got = [];"
-                                         "for (let i = 0; i < 200; ++i) { const a = %1; got.push(a === undefined ? 'u' : a === null ? 'n' : a); }"
-                                         "document.querySelector('h1').textContent = got.slice(0, 5).join();</script></body></html>")
-                              .arg(call)
-                              .toUtf8()));
+        QVERIFY(writeFile(
+            path(QStringLiteral("dialogs")),
+            QStringLiteral("<html><body><h1>start</h1><script>const got = [];"
+                           "for (let i = 0; i < 200; ++i) { const a = %1; got.push(a === undefined ? 'u' : a === null ? 'n' : a); }"
+                           "document.querySelector('h1').textContent = got.slice(0, 5).join();</script></body></html>")
+                .arg(call)
+                .toUtf8()));
         int boxes = 0;
         QTimer student;
         connect(&student, &QTimer::timeout, this, [&] {
@@ -327,8 +322,8 @@ private slots:
         });
         student.start(50);
         navigate(m_view.get(), path(QStringLiteral("dialogs")));
-        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("document.querySelector('h1') && document.querySelector('h1').textContent")),
-                                  answers, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("document.querySelector('h1') && document.querySelector('h1').textContent")), answers,
+                                  15000);
         QCOMPARE(boxes, ContentPage::DialogsPerDocument);
         QVERIFY(!QApplication::activeModalWidget());
     }

@@ -27,8 +27,8 @@ using namespace Veloris;
 using TestSupport::click;
 using TestSupport::Dismiss;
 using TestSupport::pressKey;
-using TestSupport::StudentAnswers;
 using TestSupport::streamState;
+using TestSupport::StudentAnswers;
 
 class TestPresentations : public QObject
 {
@@ -109,15 +109,14 @@ private slots:
     void window_showsItsInstruction_andTheFixedListWithNothingChosen()
     {
         QCOMPARE(Form6->Label1->text(), QStringLiteral("Для просмотра призентаий на вашем компьютере ниобходимо "));
-        QCOMPARE(Form6->Label6->text(),
-                 QStringLiteral(" для  просмотра призентаций, в противном случаее нажмите на кнопку ок.  "));
+        QCOMPARE(Form6->Label6->text(), QStringLiteral(" для  просмотра призентаций, в противном случаее нажмите на кнопку ок.  "));
         QCOMPARE(Form6->Label5->text(), QStringLiteral("Призентации: "));
         QCOMPARE(Form6->Button1->text(), QStringLiteral("Просмотр"));
         QCOMPARE(Form6->Button2->text(), QStringLiteral("Ок"));
         // Font A for the instruction, font B for the caption of the list's row.
-        const QList<std::tuple<QLabel *, QPoint, int>> labels{
-            {Form6->Label1, {16, 16}, 16}, {Form6->Label2, {8, 40}, 16}, {Form6->Label3, {8, 64}, 16},
-            {Form6->Label4, {16, 88}, 16}, {Form6->Label5, {8, 144}, 13}, {Form6->Label6, {8, 112}, 16}};
+        const QList<std::tuple<QLabel *, QPoint, int>> labels{{Form6->Label1, {16, 16}, 16}, {Form6->Label2, {8, 40}, 16},
+                                                              {Form6->Label3, {8, 64}, 16},  {Form6->Label4, {16, 88}, 16},
+                                                              {Form6->Label5, {8, 144}, 13}, {Form6->Label6, {8, 112}, 16}};
         for (const auto &[label, place, height] : labels) {
             QCOMPARE(label->pos(), place);
             QCOMPARE(label->font().pixelSize(), height);
@@ -230,7 +229,8 @@ private slots:
         const QString entry = elsewhere.filePath(QStringLiteral("probe.desktop"));
         QFile desktopEntry(entry);
         QVERIFY(desktopEntry.open(QIODevice::WriteOnly));
-        desktopEntry.write("[Desktop Entry]\nType=Application\nName=probe\nExec=touch " + elsewhere.filePath(QStringLiteral("ran")).toUtf8() + "\n");
+        desktopEntry.write("[Desktop Entry]\nType=Application\nName=probe\nExec=touch " + elsewhere.filePath(QStringLiteral("ran")).toUtf8()
+                           + "\n");
         desktopEntry.close();
         // The slide shows lie beside the program, here the test's build folder.
         const QDir programDir(QCoreApplication::applicationDirPath());

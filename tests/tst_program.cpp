@@ -108,8 +108,7 @@ public:
     // Whether the program ends by itself, normally and with exit code 0.
     bool endsWithExitCodeZero()
     {
-        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == 0;
+        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
 
     // A left click at a point of the window's client area (negative above it, on the frame).
@@ -178,8 +177,7 @@ public:
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")});
         const QString test = waitForWindow(TestWindow);
         if (test.isEmpty()) {
-            qWarning("Ctrl+T opened no test window; the keyboard is at window %s",
-                     qPrintable(xdotool({QStringLiteral("getwindowfocus")})));
+            qWarning("Ctrl+T opened no test window; the keyboard is at window %s", qPrintable(xdotool({QStringLiteral("getwindowfocus")})));
             return {};
         }
         if (!waitForFocus(test)) {

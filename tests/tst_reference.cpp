@@ -24,9 +24,9 @@
 using namespace Veloris;
 
 using TestSupport::Dismiss;
-using TestSupport::StudentAnswers;
 using TestSupport::evaluate;
 using TestSupport::pressKey;
+using TestSupport::StudentAnswers;
 
 namespace {
 
@@ -128,8 +128,7 @@ private slots:
         QVERIFY2(page.endsWith(QStringLiteral("/htdoc/130")), qPrintable(page));
         QCOMPARE(atButton, static_cast<QWidget *>(Form5->Button1));
         // Designed to lie over the button until the first activation shortens it.
-        QCOMPARE(childNames(Form5).indexOf(QStringLiteral("WebBrowser1")) > childNames(Form5).indexOf(QStringLiteral("Button1")),
-                 true);
+        QCOMPARE(childNames(Form5).indexOf(QStringLiteral("WebBrowser1")) > childNames(Form5).indexOf(QStringLiteral("Button1")), true);
     }
 
     // Escape closes the guide also while its page holds the focus, which would keep the key.
@@ -184,9 +183,9 @@ private slots:
 
     void guidePage_hasNoLinkAwayFromItself()
     {
-        const QVariant away = evaluate(Form5->WebBrowser1, QStringLiteral(
-            "Array.from(document.querySelectorAll('a[href]')).map(a => a.getAttribute('href'))"
-            ".filter(h => !h.startsWith('#')).length"));
+        const QVariant away =
+            evaluate(Form5->WebBrowser1, QStringLiteral("Array.from(document.querySelectorAll('a[href]')).map(a => a.getAttribute('href'))"
+                                                        ".filter(h => !h.startsWith('#')).length"));
         QCOMPARE(away.toInt(), 0);
         // It tells what the student meets: the two test-file messages, the windows' texts.
         const QString text = evaluate(Form5->WebBrowser1, QStringLiteral("document.body.innerText")).toString();
@@ -236,9 +235,8 @@ private slots:
             StudentAnswers first(Dismiss::Button, [&](QWidget *) {
                 QSignalSpy loaded(Form5->WebBrowser1, &QWebEngineView::loadFinished);
                 // A link as a page would carry it, followed by a click.
-                evaluate(Form5->WebBrowser1, QStringLiteral(
-                    "var a = document.createElement('a'); a.href = '1'; a.textContent = 'link';"
-                    "document.body.appendChild(a); a.click(); true"));
+                evaluate(Form5->WebBrowser1, QStringLiteral("var a = document.createElement('a'); a.href = '1'; a.textContent = 'link';"
+                                                            "document.body.appendChild(a); a.click(); true"));
                 QVERIFY(loaded.wait(20000));
                 QTRY_VERIFY_WITH_TIMEOUT(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/1")), 10000);
             });
@@ -319,16 +317,14 @@ private slots:
         QCOMPARE(Form4->Label7->text(), QString(26, QLatin1Char('_')));
         // Stacked as created: later labels over earlier ones, the button over all.
         QCOMPARE(childNames(Form2),
-                 (QStringList{QStringLiteral("Image1"), QStringLiteral("Label1"), QStringLiteral("Label2"),
-                              QStringLiteral("Label4"), QStringLiteral("Label7"), QStringLiteral("Label8"),
-                              QStringLiteral("Label3"), QStringLiteral("Label9"), QStringLiteral("Label10"),
-                              QStringLiteral("Label11"), QStringLiteral("Label12"), QStringLiteral("Label6"),
+                 (QStringList{QStringLiteral("Image1"), QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("Label4"),
+                              QStringLiteral("Label7"), QStringLiteral("Label8"), QStringLiteral("Label3"), QStringLiteral("Label9"),
+                              QStringLiteral("Label10"), QStringLiteral("Label11"), QStringLiteral("Label12"), QStringLiteral("Label6"),
                               QStringLiteral("Label13"), QStringLiteral("Button1")}));
         QCOMPARE(childNames(Form4),
-                 (QStringList{QStringLiteral("Label4"), QStringLiteral("Label8"), QStringLiteral("Label7"),
-                              QStringLiteral("Label6"), QStringLiteral("Label3"), QStringLiteral("Label1"),
-                              QStringLiteral("Label2"), QStringLiteral("Label5"), QStringLiteral("Image1"),
-                              QStringLiteral("Button1")}));
+                 (QStringList{QStringLiteral("Label4"), QStringLiteral("Label8"), QStringLiteral("Label7"), QStringLiteral("Label6"),
+                              QStringLiteral("Label3"), QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("Label5"),
+                              QStringLiteral("Image1"), QStringLiteral("Button1")}));
     }
 
     void creditsLabels_standAtTheirPlaces_inTheirFonts_data()

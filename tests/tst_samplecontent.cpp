@@ -37,8 +37,7 @@ QString readPage(const QString &name)
 // The text of the first element of a kind, entities decoded and white space as a browser shows it.
 QString elementText(const QString &html, const QString &tag)
 {
-    const QRegularExpression element(QStringLiteral("<%1[^>]*>(.*?)</%1>").arg(tag),
-                                     QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression element(QStringLiteral("<%1[^>]*>(.*?)</%1>").arg(tag), QRegularExpression::DotMatchesEverythingOption);
     const QString inner = element.match(html).captured(1);
     return QTextDocumentFragment::fromHtml(inner).toPlainText().simplified();
 }
@@ -126,8 +125,8 @@ private slots:
     {
         const QString html = readPage(QStringLiteral("130"));
         QCOMPARE(elementText(html, QStringLiteral("title")), QStringLiteral("Руководство пользователя"));
-        for (const QString &topic : {QStringLiteral("Войти"), QStringLiteral("Отключить"), QStringLiteral("F1"),
-                                     QStringLiteral("Ctrl+T"), QStringLiteral("Открыть...")})
+        for (const QString &topic : {QStringLiteral("Войти"), QStringLiteral("Отключить"), QStringLiteral("F1"), QStringLiteral("Ctrl+T"),
+                                     QStringLiteral("Открыть...")})
             QVERIFY2(html.contains(topic), qPrintable(topic));
     }
 
@@ -152,8 +151,7 @@ private slots:
             QXmlStreamReader xml(html);
             while (!xml.atEnd())
                 xml.readNext();
-            QVERIFY2(!xml.hasError(), qPrintable(QStringLiteral("%1: %2 at line %3")
-                                                     .arg(name, xml.errorString()).arg(xml.lineNumber())));
+            QVERIFY2(!xml.hasError(), qPrintable(QStringLiteral("%1: %2 at line %3").arg(name, xml.errorString()).arg(xml.lineNumber())));
         }
     }
 
@@ -170,10 +168,9 @@ private slots:
         // «Г. Кельзен», «Ф. де Витория»; the letter naming a party in an exercise is no initial, and an
         // initial already held by the surname before it («Броунли&nbsp;Я. Международное право») is not
         // tied to the title after it.
-        QTest::newRow("no break after a single initial")
-            << QStringLiteral("(?<![\\w.;])(?<!государств[оае] )(?<!государству )[А-ЯЁ]\\."
-                              "(?:\\s+|&nbsp;(?=(?:де|ван|фон|дер|ди|да|дю|ла|ле)\\s))"
-                              "(?:(?:де|ван|фон|дер|ди|да|дю|ла|ле)\\s+)?[А-ЯЁ][а-яё]");
+        QTest::newRow("no break after a single initial") << QStringLiteral("(?<![\\w.;])(?<!государств[оае] )(?<!государству )[А-ЯЁ]\\."
+                                                                           "(?:\\s+|&nbsp;(?=(?:де|ван|фон|дер|ди|да|дю|ла|ле)\\s))"
+                                                                           "(?:(?:де|ван|фон|дер|ди|да|дю|ла|ле)\\s+)?[А-ЯЁ][а-яё]");
         QTest::newRow("no break inside 2 °C") << QStringLiteral("\\d\\s*°C");
     }
 
@@ -209,8 +206,7 @@ private slots:
 
     void everyTable_hasACaptionAndScopedHeaders()
     {
-        static const QRegularExpression table(QStringLiteral("<table>(.*?)</table>"),
-                                              QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression table(QStringLiteral("<table>(.*?)</table>"), QRegularExpression::DotMatchesEverythingOption);
         int tables = 0;
         for (const QString &name : pageNames()) {
             for (auto it = table.globalMatch(readPage(name)); it.hasNext(); ++tables) {
@@ -336,8 +332,7 @@ private slots:
         static const QRegularExpression national(QStringLiteral("Росси|Казахстан|\\bРФ\\b|\\bРК\\b"),
                                                  QRegularExpression::UseUnicodePropertiesOption);
         const QList<Question> questions = readTest();
-        const auto count = std::count_if(questions.begin(), questions.end(),
-                                         [](const Question &q) { return q.text.contains(national); });
+        const auto count = std::count_if(questions.begin(), questions.end(), [](const Question &q) { return q.text.contains(national); });
         QVERIFY2(count >= 5, qPrintable(QString::number(count)));
     }
 

@@ -100,7 +100,7 @@ QString box(const QRectF &r)
 QString describe(const QWidget *control)
 {
     return control->window()->objectName() + QLatin1Char('/') + control->objectName() + QStringLiteral(" \"")
-        + plainCaption(control->property("text").toString()) + QLatin1Char('"');
+         + plainCaption(control->property("text").toString()) + QLatin1Char('"');
 }
 
 // A label's text as its ink, line by line, in the label's own coordinates: drawn in its contents
@@ -158,7 +158,9 @@ QStringList clippedTexts(QWidget *window)
                 if (describe(label).startsWith(QStringLiteral("Form2/Label4 ")) && above->objectName() == QStringLiteral("Label6"))
                     continue;
                 if (QRectF(above->geometry()).intersects(inParent))
-                    faults << describe(label) + QStringLiteral(": ink %1 covered by %2 %3").arg(box(inParent), above->objectName(), box(above->geometry()));
+                    faults << describe(label)
+                                  + QStringLiteral(": ink %1 covered by %2 %3")
+                                        .arg(box(inParent), above->objectName(), box(above->geometry()));
             }
         }
     }
@@ -170,12 +172,16 @@ QStringList clippedTexts(QWidget *window)
         option.initFrom(button);
         option.text = button->text();
         const bool radio = qobject_cast<QRadioButton *>(button);
-        const QRect room = button->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_PushButtonContents,
-                                                           &option, button);
+        const QRect room =
+            button->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_PushButtonContents, &option, button);
         const QSizeF need = QFontMetricsF(button->font()).size(Qt::TextShowMnemonic, button->text());
         if (need.width() > room.width() || need.height() > room.height())
             faults << describe(button)
-                    + QStringLiteral(": needs %1 × %2, has %3 × %4").arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height());
+                          + QStringLiteral(": needs %1 × %2, has %3 × %4")
+                                .arg(need.width())
+                                .arg(need.height())
+                                .arg(room.width())
+                                .arg(room.height());
     }
     return faults;
 }
@@ -300,12 +306,13 @@ private slots:
         take(Form3, QStringLiteral("4-test-result"));
         QVERIFY(TestSupport::waitForFocus(Form3));
         click(Form3->Button1);
-        QTRY_VERIFY2_WITH_TIMEOUT(!Form3->isVisible() && Form1->isVisible(),
-                                  qPrintable(QStringLiteral("test window shown: %1, main window shown: %2, active: %3")
-                                                 .arg(Form3->isVisible())
-                                                 .arg(Form1->isVisible())
-                                                 .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none"))),
-                                  10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !Form3->isVisible() && Form1->isVisible(),
+            qPrintable(QStringLiteral("test window shown: %1, main window shown: %2, active: %3")
+                           .arg(Form3->isVisible())
+                           .arg(Form1->isVisible())
+                           .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none"))),
+            10000);
     }
 
     void presentations_withATopicChosen()
@@ -412,7 +419,9 @@ private slots:
             const int slack = label ? qMax(2, there.width() / 50) : 0;
             QVERIFY2(here.topLeft() == there.topLeft() && qAbs(here.width() - there.width()) <= slack
                          && qAbs(here.height() - there.height()) <= (label ? 2 : 0),
-                     qPrintable(QStringLiteral("%1: %2 at scale 2").arg(line).arg(QStringLiteral("%1 %2 %3 %4").arg(here.x()).arg(here.y()).arg(here.width()).arg(here.height()))));
+                     qPrintable(QStringLiteral("%1: %2 at scale 2")
+                                    .arg(line)
+                                    .arg(QStringLiteral("%1 %2 %3 %4").arg(here.x()).arg(here.y()).arg(here.width()).arg(here.height()))));
             ++compared;
         }
         QCOMPARE(compared, int(m_layout.size()));

@@ -20,8 +20,8 @@ namespace {
 
 QByteArray utf8Page(const QString &body)
 {
-    return (QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Заголовокстраницы</title></head><body>")
-            + body + QStringLiteral("</body></html>"))
+    return (QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Заголовокстраницы</title></head><body>") + body
+            + QStringLiteral("</body></html>"))
         .toUtf8();
 }
 
@@ -35,9 +35,9 @@ QByteArray cp1251Page(const QString &body)
 
 // The fixture's pages by entry.
 enum Entry {
-    Treaty = 0,     // UTF-8
-    Consular = 1,   // windows-1251
-    Scripted = 2,   // scripts, styles, comments, attributes around a little text
+    Treaty = 0,   // UTF-8
+    Consular = 1, // windows-1251
+    Scripted = 2, // scripts, styles, comments, attributes around a little text
     Missing = 3,
     Binary = 4,
     BothWords = 5,
@@ -45,9 +45,9 @@ enum Entry {
     Directory = 7,
     Phrase = 8,
     Scattered = 9,
-    SameFile = 10,  // a link to the page of Treaty
-    Working = 11,   // a verb whose forms have two stems, one of them a noun's
-    Work = 12,      // that noun
+    SameFile = 10, // a link to the page of Treaty
+    Working = 11,  // a verb whose forms have two stems, one of them a noun's
+    Work = 12,     // that noun
 };
 
 } // namespace
@@ -208,8 +208,7 @@ private slots:
                                        << QList<int>{Phrase, OneWord, Scattered};
         QTest::newRow("право народов") << QStringLiteral("право народов") << QList<int>{OneWord, Scattered}
                                        << QList<int>{BothWords, Phrase};
-        QTest::newRow("no phrase") << QStringLiteral("права человека") << QList<int>{Phrase, Scattered}
-                                   << QList<int>{BothWords, OneWord};
+        QTest::newRow("no phrase") << QStringLiteral("права человека") << QList<int>{Phrase, Scattered} << QList<int>{BothWords, OneWord};
     }
 
     void severalWords_pagesWithAllOfThemComeFirst()
@@ -238,7 +237,8 @@ private slots:
         QTest::newRow("by the stemmer") << QStringLiteral("договорами") << int(Treaty) << QStringLiteral("<b>Договор</b>");
         QTest::newRow("cp1251 page") << QStringLiteral("консульский") << int(Consular) << QStringLiteral("<b>Консульские</b>");
         QTest::newRow("phrase") << QStringLiteral("\"jus cogens\"") << int(Treaty) << QStringLiteral("<b>jus cogens</b>");
-        QTest::newRow("phrase, other forms") << QStringLiteral("\"защиты прав\"") << int(Phrase) << QStringLiteral("<b>Защита</b> <b>права</b>");
+        QTest::newRow("phrase, other forms") << QStringLiteral("\"защиты прав\"") << int(Phrase)
+                                             << QStringLiteral("<b>Защита</b> <b>права</b>");
     }
 
     void passage_marksTheMatchedForms()
@@ -285,7 +285,8 @@ private slots:
     {
         const std::optional<QString> consular = PageText::read(path(Consular));
         QVERIFY(consular);
-        QCOMPARE(consular->simplified(), QStringLiteral("Консульские ошибки и договоры о правовой помощи. Посол объявлен persona non grata."));
+        QCOMPARE(consular->simplified(),
+                 QStringLiteral("Консульские ошибки и договоры о правовой помощи. Посол объявлен persona non grata."));
         // Elements that break the text keep words apart; inline ones keep them whole.
         QCOMPARE(PageText::ofMarkup(QStringLiteral("<p>до<b>го</b>вор</p><p>право</p><br>норма")).simplified(),
                  QStringLiteral("договор право норма"));

@@ -34,11 +34,11 @@ const QString Question2 = QStringLiteral("Где находится Междун
 const QString Question3 = QStringLiteral("Год Устава ООН?");
 
 // Three questions; the right answers are 2, 3 and 1.
-const QString ThreeQuestions = QStringLiteral(
-    "Проверка знаний\r\n"
-    "Сколько членов в Совете Безопасности ООН?\r\n5\r\n0\r\n15\r\n1\r\n10\r\n0\r\n21\r\n0\r\n"
-    "Где находится Международный Суд ООН?\r\nВ Женеве\r\n0\r\nВ Нью-Йорке\r\n0\r\nВ Гааге\r\n1\r\nВ Вене\r\n0\r\n"
-    "Год Устава ООН?\r\n1945\r\n1\r\n1919\r\n0\r\n1948\r\n0\r\n1955\r\n0\r\n");
+const QString ThreeQuestions =
+    QStringLiteral("Проверка знаний\r\n"
+                   "Сколько членов в Совете Безопасности ООН?\r\n5\r\n0\r\n15\r\n1\r\n10\r\n0\r\n21\r\n0\r\n"
+                   "Где находится Международный Суд ООН?\r\nВ Женеве\r\n0\r\nВ Нью-Йорке\r\n0\r\nВ Гааге\r\n1\r\nВ Вене\r\n0\r\n"
+                   "Год Устава ООН?\r\n1945\r\n1\r\n1919\r\n0\r\n1948\r\n0\r\n1955\r\n0\r\n");
 
 // What may come up over the open test window.
 enum class Route {
@@ -47,8 +47,8 @@ enum class Route {
     GuideAlert,           // the closed guide's page asks for its boxes while the test is open: none comes
     GuideConfirm,
     GuidePrompt,
-    TitlePageAlert,       // the main window's page, hidden behind the test
-    F1,                   // the main menu's shortcuts open their modal windows
+    TitlePageAlert, // the main window's page, hidden behind the test
+    F1,             // the main menu's shortcuts open their modal windows
     CtrlZ,
     CtrlR,
 };
@@ -139,10 +139,7 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(chosen(), answer, 10000);
     }
 
-    void pressButton()
-    {
-        QVERIFY(TestSupport::click(Form3->Button1));
-    }
+    void pressButton() { QVERIFY(TestSupport::click(Form3->Button1)); }
 
     void waitUntilClosed()
     {
@@ -191,10 +188,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(music(), GstAudioBackend::State::Playing, 10000);
     }
 
-    void init()
-    {
-        writeTestFile(cp1251(ThreeQuestions));
-    }
+    void init() { writeTestFile(cp1251(ThreeQuestions)); }
 
     void cleanup()
     {
@@ -410,9 +404,9 @@ private slots:
         QVERIFY(TestSupport::waitForFocus(Form1));
         QTRY_COMPARE_WITH_TIMEOUT(music(), GstAudioBackend::State::Playing, 10000);
         QVERIFY(TestSupport::waitForInputHandled());
-        QCOMPARE(boxes.said(),
-                 QStringList{missing ? QStringLiteral("не найден файл теста")
-                                     : QStringLiteral("Ошибка обращения к файлу теста: ") + QDir::currentPath() + QStringLiteral("/htdoc/128")});
+        QCOMPARE(boxes.said(), QStringList{missing ? QStringLiteral("не найден файл теста")
+                                                   : QStringLiteral("Ошибка обращения к файлу теста: ") + QDir::currentPath()
+                                                         + QStringLiteral("/htdoc/128")});
         QCOMPARE(boxTitle, ErrorReport::applicationTitle());
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(buttons, 1);

@@ -289,14 +289,11 @@ private:
 
     static void click(QPoint at)
     {
-        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                 QStringLiteral("click"), QStringLiteral("1")});
+        xdotool(
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
     }
 
-    static void hover(QPoint at)
-    {
-        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-    }
+    static void hover(QPoint at) { xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}); }
 
     // The window that the student works in now: a modal one, the test window, a page's box, or
     // the main window.
@@ -334,12 +331,14 @@ private:
     {
         count(name);
         QMenu *top = path.first();
-        plan(name, [] { return true; }, [top] { click(centre(Form1->MainMenu1, Form1->MainMenu1->actionGeometry(top->menuAction()))); });
+        plan(
+            name, [] { return true; }, [top] { click(centre(Form1->MainMenu1, Form1->MainMenu1->actionGeometry(top->menuAction()))); });
         for (qsizetype i = 1; i < path.size(); ++i) {
             QMenu *above = path.at(i - 1);
             QMenu *sub = path.at(i);
-            plan(name + QStringLiteral(": submenu"), [above] { return above->isVisible(); },
-                 [above, sub] { hover(centre(above, above->actionGeometry(sub->menuAction()))); }, true);
+            plan(
+                name + QStringLiteral(": submenu"), [above] { return above->isVisible(); },
+                [above, sub] { hover(centre(above, above->actionGeometry(sub->menuAction()))); }, true);
         }
         // A submenu opens a moment after the pointer comes to rest on its item; one that did not
         // open is hovered again.
@@ -347,19 +346,20 @@ private:
         QMenu *above = path.size() > 1 ? path.at(path.size() - 2) : nullptr;
         auto sinceHover = std::make_shared<QElapsedTimer>();
         sinceHover->start();
-        plan(name + QStringLiteral(": menu"),
-             [last, above, sinceHover] {
-                 if (last->isVisible())
-                     return true;
-                 if (above && above->isVisible() && sinceHover->elapsed() > 1500) {
-                     const QRect item = above->actionGeometry(last->menuAction());
-                     hover(above->mapToGlobal(item.center() - QPoint(10, 0)));
-                     hover(above->mapToGlobal(item.center()));
-                     sinceHover->restart();
-                 }
-                 return false;
-             },
-             [last, item] { click(centre(last, last->actionGeometry(item))); }, true);
+        plan(
+            name + QStringLiteral(": menu"),
+            [last, above, sinceHover] {
+                if (last->isVisible())
+                    return true;
+                if (above && above->isVisible() && sinceHover->elapsed() > 1500) {
+                    const QRect item = above->actionGeometry(last->menuAction());
+                    hover(above->mapToGlobal(item.center() - QPoint(10, 0)));
+                    hover(above->mapToGlobal(item.center()));
+                    sinceHover->restart();
+                }
+                return false;
+            },
+            [last, item] { click(centre(last, last->actionGeometry(item))); }, true);
     }
 
     // False when the student only waits this time.
@@ -404,9 +404,10 @@ private:
             click(centre(Form1->Button1));
             expect(QStringLiteral("the reading layout"), hidden(Form1->Button1));
         } else if (roll < 50) {
-            static const QStringList keys{QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Up"), QStringLiteral("Right"),
-                                          QStringLiteral("Left"), QStringLiteral("Home"), QStringLiteral("End"), QStringLiteral("Next"),
-                                          QStringLiteral("Prior"), QStringLiteral("Tab"), QStringLiteral("shift+Tab")};
+            static const QStringList keys{QStringLiteral("Down"),  QStringLiteral("Down"),     QStringLiteral("Up"),
+                                          QStringLiteral("Right"), QStringLiteral("Left"),     QStringLiteral("Home"),
+                                          QStringLiteral("End"),   QStringLiteral("Next"),     QStringLiteral("Prior"),
+                                          QStringLiteral("Tab"),   QStringLiteral("shift+Tab")};
             const QString k = keys.at(pick(int(keys.size())));
             count(QStringLiteral("key ") + k);
             pressKey(k);
@@ -441,7 +442,9 @@ private:
         } else {
             QAction *item = QList<QAction *>{Form1->N11, Form1->N7, Form1->N10}.at(pick(3));
             menuCommand(QStringLiteral("menu ") + item->text(), {Form1->N3}, item);
-            QWidget *window = item == Form1->N11 ? static_cast<QWidget *>(Form5) : item == Form1->N7 ? static_cast<QWidget *>(Form2) : Form4;
+            QWidget *window = item == Form1->N11 ? static_cast<QWidget *>(Form5)
+                            : item == Form1->N7  ? static_cast<QWidget *>(Form2)
+                                                 : Form4;
             expect(QStringLiteral("the window of ") + item->text(), shown(window));
         }
     }
@@ -461,7 +464,8 @@ private:
             if (finishing)
                 expect(QStringLiteral("the main window after the test"), hidden(Form3));
             else
-                expect(QStringLiteral("the next question"), [] { return !Form3->Button1->isEnabled() || Form3->Button1->text() == QStringLiteral("Завершить"); });
+                expect(QStringLiteral("the next question"),
+                       [] { return !Form3->Button1->isEnabled() || Form3->Button1->text() == QStringLiteral("Завершить"); });
         } else if (roll < 92) {
             static const QStringList keys{QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Up"), QStringLiteral("space"),
                                           QStringLiteral("Escape")};
@@ -469,7 +473,8 @@ private:
             count(QStringLiteral("test key ") + k);
             pressKey(k);
         } else {
-            static const QStringList shortcuts{QStringLiteral("F1"), QStringLiteral("ctrl+z"), QStringLiteral("ctrl+r"), QStringLiteral("ctrl+t")};
+            static const QStringList shortcuts{QStringLiteral("F1"), QStringLiteral("ctrl+z"), QStringLiteral("ctrl+r"),
+                                               QStringLiteral("ctrl+t")};
             const QString k = shortcuts.at(pick(4));
             count(QStringLiteral("test ") + k);
             pressKey(k);
@@ -511,21 +516,25 @@ private:
             count(QStringLiteral("pick a topic"));
             QComboBox *list = Form6->ComboBox1;
             // The list's arrow: the text field is read-only and opens nothing.
-            plan(QStringLiteral("the topic list"), [] { return true; },
-                 [list] { click(list->mapToGlobal(QPoint(list->width() - 8, list->height() / 2))); });
-            plan(QStringLiteral("the topic list"), [list] { return list->view()->isVisible(); }, [this, list] {
-                QAbstractItemView *view = list->view();
-                QList<QPoint> shown;
-                for (int row = 0; row < list->count(); ++row) {
-                    const QRect rect = view->visualRect(list->model()->index(row, 0));
-                    if (view->viewport()->rect().contains(rect.center()))
-                        shown << view->viewport()->mapToGlobal(rect.center());
-                }
-                if (shown.isEmpty())
-                    pressKey(QStringLiteral("Escape"));
-                else
-                    click(shown.at(pick(int(shown.size()))));
-            }, true);
+            plan(
+                QStringLiteral("the topic list"), [] { return true; },
+                [list] { click(list->mapToGlobal(QPoint(list->width() - 8, list->height() / 2))); });
+            plan(
+                QStringLiteral("the topic list"), [list] { return list->view()->isVisible(); },
+                [this, list] {
+                    QAbstractItemView *view = list->view();
+                    QList<QPoint> shown;
+                    for (int row = 0; row < list->count(); ++row) {
+                        const QRect rect = view->visualRect(list->model()->index(row, 0));
+                        if (view->viewport()->rect().contains(rect.center()))
+                            shown << view->viewport()->mapToGlobal(rect.center());
+                    }
+                    if (shown.isEmpty())
+                        pressKey(QStringLiteral("Escape"));
+                    else
+                        click(shown.at(pick(int(shown.size()))));
+                },
+                true);
             expect(QStringLiteral("the topic list closed"), [list] { return !list->view()->isVisible(); });
         }
     }
@@ -587,10 +596,15 @@ private:
         m_pinged = true;
         m_waiting.restart();
         pressKey(QStringLiteral("F1"));
-        plan(QStringLiteral("the guide by F1"), [] { return Form5->isVisible() && Form5->isActiveWindow(); },
-             [] { click(centre(Form5->Button1)); });
-        plan(QStringLiteral("the main window after the guide"), [] { return !Form5->isVisible() && Form1->isActiveWindow(); },
-             [this] { m_answered = true; finish(); });
+        plan(
+            QStringLiteral("the guide by F1"), [] { return Form5->isVisible() && Form5->isActiveWindow(); },
+            [] { click(centre(Form5->Button1)); });
+        plan(
+            QStringLiteral("the main window after the guide"), [] { return !Form5->isVisible() && Form1->isActiveWindow(); },
+            [this] {
+                m_answered = true;
+                finish();
+            });
     }
 
     // A modal window still open, or yet to come, once the student is done would hold the test's wait
@@ -684,16 +698,17 @@ private:
         QByteArray binary;
         for (int i = 0; i < 4096; ++i)
             binary.append(char((i * 131) % 256));
-        for (const QString &page : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                    QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
-                                    QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"),
-                                    QStringLiteral("14"), QStringLiteral("128")})
+        for (const QString &page :
+             {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+              QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
+              QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("128")})
             QFile::remove(htdoc + page);
         QString utf16Page = QStringLiteral("<html><head><title>UTF-16</title></head><body><h1>Договор</h1></body></html>");
         QByteArray utf16("\xFF\xFE");
         utf16.append(reinterpret_cast<const char *>(utf16Page.utf16()), utf16Page.size() * 2);
         return writeFile(htdoc + QStringLiteral("128"), shortTest)
-            && writeFile(htdoc + QStringLiteral("2"), pageWithScript(QStringLiteral("Без конца"), QStringLiteral("while (true) alert('x');")))
+            && writeFile(htdoc + QStringLiteral("2"),
+                         pageWithScript(QStringLiteral("Без конца"), QStringLiteral("while (true) alert('x');")))
             && writeFile(htdoc + QStringLiteral("3"),
                          pageWithScript(QStringLiteral("Оповещения"), QStringLiteral("for (let i = 0; i < 200; ++i) alert('Шаг ' + i);")))
             && writeFile(htdoc + QStringLiteral("4"),
@@ -707,8 +722,8 @@ private:
             && writeFile(htdoc + QStringLiteral("9"), utf16)
             && writeFile(htdoc + QStringLiteral("10"),
                          pageWithScript(QStringLiteral("Наружу"), QStringLiteral("location.href = 'file:///etc/hostname';")))
-            && QDir().mkdir(htdoc + QStringLiteral("12"))
-            && makeFifo(htdoc + QStringLiteral("13")) && makeLinkLoop(htdoc + QStringLiteral("14"));
+            && QDir().mkdir(htdoc + QStringLiteral("12")) && makeFifo(htdoc + QStringLiteral("13"))
+            && makeLinkLoop(htdoc + QStringLiteral("14"));
     }
 
 private slots:

@@ -94,21 +94,21 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("quotes in the title") << 0 << QStringLiteral("Электронное пособие \"Велорис\"");
         QTest::newRow("doubled space 14") << 14 << QStringLiteral("Тема 12  Международное воздушное право");
-        QTest::newRow("no space before quote 21")
-            << 21 << QStringLiteral("Велорис конспект лекции\"Курс лекций\" Зелмарова Л.Д.");
+        QTest::newRow("no space before quote 21") << 21 << QStringLiteral("Велорис конспект лекции\"Курс лекций\" Зелмарова Л.Д.");
         QTest::newRow("doubled space 25") << 25 << QStringLiteral("Лекция 3 Субъекты международного  права");
         QTest::newRow("doubled spaces 28") << 28 << QStringLiteral("Лекция 6 Международно - правовая  ответственность");
         QTest::newRow("trailing space 30") << 30 << QStringLiteral("Глоссарий ");
         QTest::newRow("doubled space 44") << 44 << QStringLiteral("Лекция 12: Ответственность в МП  Ответственность в МП");
-        QTest::newRow("doubled space 52")
-            << 52 << QStringLiteral("Лекция 20. Международное морское право  . Особенности международного морского права");
+        QTest::newRow("doubled space 52") << 52
+                                          << QStringLiteral(
+                                                 "Лекция 20. Международное морское право  . Особенности международного морского права");
         QTest::newRow("leading quote 59") << 59 << QStringLiteral("\"МЕЖДУНАРОДНОЕ ПРАВО\" учебное пособие Ружевский С.Т.");
         QTest::newRow("section sign 100") << 100 << QStringLiteral("§ 1. Понятие международного права");
-        QTest::newRow("guillemets 119")
-            << 119 << QStringLiteral("Анализ проектов Законов «О противодействии экстремистской деятельности»");
+        QTest::newRow("guillemets 119") << 119 << QStringLiteral("Анализ проектов Законов «О противодействии экстремистской деятельности»");
         QTest::newRow("dash 138")
             << 138
-            << QStringLiteral("Руководящие принципы, касающиеся правосудия в вопросах, связанных с участием детей — жертв и свидетелей преступлений");
+            << QStringLiteral(
+                   "Руководящие принципы, касающиеся правосудия в вопросах, связанных с участием детей — жертв и свидетелей преступлений");
         QTest::newRow("numero 164") << 164 << QStringLiteral("Рубежный контроль №1 - коллоквиум");
         QTest::newRow("last") << 167 << QStringLiteral("Тесты по Велорис");
     }

@@ -212,17 +212,14 @@ private slots:
         } catch (const AppError &error) {
             QCOMPARE(error.message(), QStringLiteral("'%1' is not a valid integer value").arg(line));
             // As the error report shows it.
-            QCOMPARE(ErrorReport::withFinalFullStop(error.message()),
-                     QStringLiteral("'%1' is not a valid integer value.").arg(line));
+            QCOMPARE(ErrorReport::withFinalFullStop(error.message()), QStringLiteral("'%1' is not a valid integer value.").arg(line));
         }
     }
 
     void resultText_isExact()
     {
-        QCOMPARE(TestReader::resultText(2, 2),
-                 QStringLiteral("Тестирование завершено.\rПравильных ответов    2 из    2.\r"));
-        QCOMPARE(TestReader::resultText(-3, 25),
-                 QStringLiteral("Тестирование завершено.\rПравильных ответов    -3 из    25.\r"));
+        QCOMPARE(TestReader::resultText(2, 2), QStringLiteral("Тестирование завершено.\rПравильных ответов    2 из    2.\r"));
+        QCOMPARE(TestReader::resultText(-3, 25), QStringLiteral("Тестирование завершено.\rПравильных ответов    -3 из    25.\r"));
     }
 
     void testFile_data()
@@ -242,14 +239,13 @@ private slots:
         lfOnly.replace("\r\n", "\n");
         QTest::newRow("LF only") << lfOnly << QList<int>{1, 2, 3} << threeLog;
         QTest::newRow("byte 26 after the last block") << three + "\x1a" << QList<int>{1, 2, 3} << threeLog;
-        QTest::newRow("byte 26 where a block begins ends the file")
-            << three + "\x1a" + block("Q4", 0) << QList<int>{1, 2, 3} << threeLog;
+        QTest::newRow("byte 26 where a block begins ends the file") << three + "\x1a" + block("Q4", 0) << QList<int>{1, 2, 3} << threeLog;
 
         QByteArray crOnly = noLastEnd;
         crOnly.replace("\r\n", "\r");
-        QTest::newRow("CR only: one line")
-            << crOnly << QList<int>{}
-            << QStringList{QStringLiteral("title: TitleQ1A10A21A30A40Q2A10A20A31A40Q3A11A20A30A40"), QStringLiteral("result: 0 of 0")};
+        QTest::newRow("CR only: one line") << crOnly << QList<int>{}
+                                           << QStringList{QStringLiteral("title: TitleQ1A10A21A30A40Q2A10A20A31A40Q3A11A20A30A40"),
+                                                          QStringLiteral("result: 0 of 0")};
 
         QTest::newRow("empty file") << QByteArray() << QList<int>{}
                                     << QStringList{QStringLiteral("title: "), QStringLiteral("result: 0 of 0")};
@@ -261,33 +257,34 @@ private slots:
             << QStringList{QStringLiteral("title: п»їTitle"), QStringLiteral("Q: ") + shown("Q1", 0), QStringLiteral("result: 1 of 1")};
 
         QTest::newRow("blank line after the last block")
-            << "Title\r\n" + block("Q1", 0) + "\r\n" << QList<int>{0}
+            << "Title\r\n" + block("Q1", 0) + "\r\n"
+            << QList<int>{0}
             << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + shown("Q1", 0),
                            QStringLiteral("error: '' is not a valid integer value"),
                            QStringLiteral("shown:  |  (1) | A2 (0) | A3 (0) | A4 (0)"), QStringLiteral("result: 1 of 1")};
 
         QByteArray cut = "Title\r\n" + block("Q1", 0) + "Q2\r\nB1\r\n1\r\nB2";
-        QTest::newRow("block cut short")
-            << cut << QList<int>{0}
-            << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + shown("Q1", 0),
-                           QStringLiteral("error: '' is not a valid integer value"),
-                           QStringLiteral("shown: Q2 | B1 (1) | B2 (0) | A3 (0) | A4 (0)"), QStringLiteral("result: 1 of 1")};
+        QTest::newRow("block cut short") << cut << QList<int>{0}
+                                         << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + shown("Q1", 0),
+                                                        QStringLiteral("error: '' is not a valid integer value"),
+                                                        QStringLiteral("shown: Q2 | B1 (1) | B2 (0) | A3 (0) | A4 (0)"),
+                                                        QStringLiteral("result: 1 of 1")};
 
-        QTest::newRow("negative scores")
-            << "Title\r\n" + block("Q1", 0, "-1") + block("Q2", 0, "-1") << QList<int>{1, 3}
-            << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + shown("Q1", 0, -1),
-                           QStringLiteral("Q: ") + shown("Q2", 0, -1), QStringLiteral("result: -2 of 2")};
+        QTest::newRow("negative scores") << "Title\r\n" + block("Q1", 0, "-1") + block("Q2", 0, "-1") << QList<int>{1, 3}
+                                         << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + shown("Q1", 0, -1),
+                                                        QStringLiteral("Q: ") + shown("Q2", 0, -1), QStringLiteral("result: -2 of 2")};
 
         // The failing line is the last of block 2: the next "Далее" goes on with block 3 and does
         // not count the answer to question 1 a second time.
         QByteArray invalid = block("Q2", 1);
         invalid.replace(invalid.lastIndexOf("0\r\n"), 1, "1.0");
-        QTest::newRow("invalid score line mid-file")
-            << "Title\r\n" + block("Q1", 0, "$0") + invalid + block("Q3", 3) << QList<int>{0, 3}
-            << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + shown("Q1", 0),
-                           QStringLiteral("error: '1.0' is not a valid integer value"),
-                           QStringLiteral("shown: Q2 | A1 (0) | A2 (1) | A3 (0) | A4 (0)"),
-                           QStringLiteral("Q: ") + shown("Q3", 3), QStringLiteral("result: 2 of 2")};
+        QTest::newRow("invalid score line mid-file") << "Title\r\n" + block("Q1", 0, "$0") + invalid + block("Q3", 3) << QList<int>{0, 3}
+                                                     << QStringList{QStringLiteral("title: Title"),
+                                                                    QStringLiteral("Q: ") + shown("Q1", 0),
+                                                                    QStringLiteral("error: '1.0' is not a valid integer value"),
+                                                                    QStringLiteral("shown: Q2 | A1 (0) | A2 (1) | A3 (0) | A4 (0)"),
+                                                                    QStringLiteral("Q: ") + shown("Q3", 3),
+                                                                    QStringLiteral("result: 2 of 2")};
 
         // The answer still chosen after the refused line answered question 1 (wrong); question 2's
         // answer in its place, read before that line, scores 1. The next "Далее" adds nothing for it.
@@ -295,37 +292,42 @@ private slots:
         invalidAfterRight.replace(invalidAfterRight.lastIndexOf("0\r\n"), 1, "1.0");
         QTest::newRow("invalid score line: the answer still chosen is not scored against the half-read question")
             << "Title\r\n" + block("Q1", 0) + invalidAfterRight + block("Q3", 3) << QList<int>{1, 3}
-            << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + shown("Q1", 0),
+            << QStringList{QStringLiteral("title: Title"),
+                           QStringLiteral("Q: ") + shown("Q1", 0),
                            QStringLiteral("error: '1.0' is not a valid integer value"),
                            QStringLiteral("shown: Q2 | A1 (0) | A2 (1) | A3 (0) | A4 (0)"),
-                           QStringLiteral("Q: ") + shown("Q3", 3), QStringLiteral("result: 1 of 2")};
+                           QStringLiteral("Q: ") + shown("Q3", 3),
+                           QStringLiteral("result: 1 of 2")};
 
         // Lines are read in pieces: a long one is put together again, and of one beyond 64 KiB only
         // its start is kept, whatever its length.
         QTest::newRow("score line of 5,000 leading spaces")
-            << "Title\r\nQ1\r\nA1\r\n" + QByteArray(5000, ' ') + "1\r\nA2\r\n0\r\nA3\r\n0\r\nA4\r\n0\r\n" << QList<int>{0}
+            << "Title\r\nQ1\r\nA1\r\n" + QByteArray(5000, ' ') + "1\r\nA2\r\n0\r\nA3\r\n0\r\nA4\r\n0\r\n"
+            << QList<int>{0}
             << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + shown("Q1", 0), QStringLiteral("result: 1 of 1")};
         // Score lines are judged whole beyond the kept 64 KiB; the message shows what is kept.
         const auto lastScoreLine = [](const QByteArray &line) { return "Title\r\n" + block("Q1", 0).chopped(3) + line + "\r\n"; };
         const QStringList scoresMinus2{QStringLiteral("title: Title"), QStringLiteral("Q: Q1 | A1 (1) | A2 (0) | A3 (0) | A4 (-2)"),
                                        QStringLiteral("result: -2 of 1")};
-        QTest::newRow("score line of 70,000 leading spaces") << lastScoreLine(QByteArray(70000, ' ') + "-2") << QList<int>{3} << scoresMinus2;
-        QTest::newRow("score line of 65,536 leading zeros") << lastScoreLine("-" + QByteArray(65536, '0') + "2") << QList<int>{3} << scoresMinus2;
+        QTest::newRow("score line of 70,000 leading spaces")
+            << lastScoreLine(QByteArray(70000, ' ') + "-2") << QList<int>{3} << scoresMinus2;
+        QTest::newRow("score line of 65,536 leading zeros")
+            << lastScoreLine("-" + QByteArray(65536, '0') + "2") << QList<int>{3} << scoresMinus2;
         QTest::newRow("hexadecimal score line of 70,000 digits")
             << lastScoreLine("-0x" + QByteArray(70000, '0') + "2") << QList<int>{3} << scoresMinus2;
         QTest::newRow("score line that goes wrong after 70,000 spaces")
             << lastScoreLine(QByteArray(70000, ' ') + "1 ") << QList<int>{3}
             << QStringList{QStringLiteral("title: Title"),
-                           QStringLiteral("error: '") + QString(64 * 1024, QLatin1Char(' ')) + QStringLiteral("' is not a valid integer value"),
+                           QStringLiteral("error: '") + QString(64 * 1024, QLatin1Char(' '))
+                               + QStringLiteral("' is not a valid integer value"),
                            QStringLiteral("shown: Q1 | A1 (1) | A2 (0) | A3 (0) | A4 (0)"), QStringLiteral("result: 0 of 0")};
-        QTest::newRow("question of 1 MiB")
-            << "Title\r\n" + QByteArray(1024 * 1024, 'Q') + block("", 0) << QList<int>{0}
-            << QStringList{QStringLiteral("title: Title"), QStringLiteral("Q: ") + QString(64 * 1024, QLatin1Char('Q')) + shown("", 0),
-                           QStringLiteral("result: 1 of 1")};
+        QTest::newRow("question of 1 MiB") << "Title\r\n" + QByteArray(1024 * 1024, 'Q') + block("", 0) << QList<int>{0}
+                                           << QStringList{QStringLiteral("title: Title"),
+                                                          QStringLiteral("Q: ") + QString(64 * 1024, QLatin1Char('Q')) + shown("", 0),
+                                                          QStringLiteral("result: 1 of 1")};
 
         QTest::newRow("Windows-1251 text, spaces kept")
-            << cp1251(QStringLiteral(" Тест \r\nВопрос «один»?\r\nДа\r\n 1\r\nНет\r\n+0\r\nЁж\r\n0x0\r\n—\r\n$0\r\n"))
-            << QList<int>{0}
+            << cp1251(QStringLiteral(" Тест \r\nВопрос «один»?\r\nДа\r\n 1\r\nНет\r\n+0\r\nЁж\r\n0x0\r\n—\r\n$0\r\n")) << QList<int>{0}
             << QStringList{QStringLiteral("title:  Тест "), QStringLiteral("Q: Вопрос «один»? | Да (1) | Нет (0) | Ёж (0) | — (0)"),
                            QStringLiteral("result: 1 of 1")};
     }

@@ -115,10 +115,7 @@ private slots:
         windowSetOnCurrentFolder();
     }
 
-    void cleanupTestCase()
-    {
-        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")});
-    }
+    void cleanupTestCase() { QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")}); }
 
     void ctrlShiftF_onTheSplashScreen_opensNothing()
     {
@@ -183,14 +180,13 @@ private slots:
         // The page itself shows the marks, each on a form of the word, the first one in view.
         QCOMPARE(evaluate(Form1->WebBrowser1, QStringLiteral("document.querySelectorAll('mark.veloris-found').length")).toInt(),
                  marked.last().at(1).toInt());
-        QVERIFY(evaluate(Form1->WebBrowser1,
-                         QStringLiteral("Array.from(document.querySelectorAll('mark.veloris-found'))"
-                                        ".every(m => /^договор[а-я]*$/i.test(m.textContent))"))
+        QVERIFY(evaluate(Form1->WebBrowser1, QStringLiteral("Array.from(document.querySelectorAll('mark.veloris-found'))"
+                                                            ".every(m => /^договор[а-я]*$/i.test(m.textContent))"))
                     .toBool());
-        QTRY_VERIFY(evaluate(Form1->WebBrowser1,
-                             QStringLiteral("(() => { const r = document.querySelector('mark.veloris-found')"
-                                            ".getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight; })()"))
-                        .toBool());
+        QTRY_VERIFY(
+            evaluate(Form1->WebBrowser1, QStringLiteral("(() => { const r = document.querySelector('mark.veloris-found')"
+                                                        ".getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight; })()"))
+                .toBool());
         QCOMPARE(layoutOf(), before);
 
         QVERIFY(pressKey(QStringLiteral("Escape")));
@@ -237,7 +233,8 @@ private slots:
         QTemporaryDir content;
         QVERIFY(QDir(content.path()).mkdir(QStringLiteral("htdoc")));
         const QString htdoc = content.filePath(QStringLiteral("htdoc/"));
-        QVERIFY(TestSupport::writeFile(htdoc + QStringLiteral("1"), QByteArrayLiteral("<!DOCTYPE html><meta charset=\"utf-8\"><p>Титул</p>")));
+        QVERIFY(
+            TestSupport::writeFile(htdoc + QStringLiteral("1"), QByteArrayLiteral("<!DOCTYPE html><meta charset=\"utf-8\"><p>Титул</p>")));
         QVERIFY(TestSupport::writeFile(htdoc + QStringLiteral("2"),
                                        QStringLiteral("<!DOCTYPE html><meta charset=\"utf-8\"><p>Консульские ошибки</p>").toUtf8()));
         QByteArray large = QByteArrayLiteral("<!DOCTYPE html><meta charset=\"utf-8\"><p>");

@@ -3,8 +3,8 @@
 // modal window met once it has taken the focus.
 
 #include "app/Unit1.h"
-#include "common/windowframe.h"
 #include "app/windowset.h"
+#include "common/windowframe.h"
 #include "presentations/Unit6.h"
 #include "reference/Unit2.h"
 #include "reference/Unit4.h"
@@ -190,27 +190,24 @@ private slots:
                               QStringLiteral("Дорфенский (unchecked)")}));
         QCOMPARE(describe(Form1->N21->actions()), QStringList{QStringLiteral("Открыть...")});
         QCOMPARE(describe(Form1->N3->actions()),
-                 (QStringList{QStringLiteral("Руководство пользователя [F1]"), QStringLiteral("---"),
-                              QStringLiteral("Заказчик [Ctrl+Z]"), QStringLiteral("Разработчик [Ctrl+R]")}));
+                 (QStringList{QStringLiteral("Руководство пользователя [F1]"), QStringLiteral("---"), QStringLiteral("Заказчик [Ctrl+Z]"),
+                              QStringLiteral("Разработчик [Ctrl+R]")}));
     }
 
     void menuItems_carryTheirDesignNames()
     {
-        const QStringList names{QStringLiteral("A1"), QStringLiteral("N8"), QStringLiteral("N9"), QStringLiteral("N1"),
-                                QStringLiteral("N2"), QStringLiteral("N4"), QStringLiteral("N5"), QStringLiteral("N6"),
+        const QStringList names{QStringLiteral("A1"),  QStringLiteral("N8"),  QStringLiteral("N9"),  QStringLiteral("N1"),
+                                QStringLiteral("N2"),  QStringLiteral("N4"),  QStringLiteral("N5"),  QStringLiteral("N6"),
                                 QStringLiteral("N13"), QStringLiteral("N14"), QStringLiteral("N15"), QStringLiteral("N16"),
                                 QStringLiteral("N17"), QStringLiteral("N18"), QStringLiteral("N19"), QStringLiteral("N20"),
-                                QStringLiteral("N21"), QStringLiteral("N22"), QStringLiteral("N3"), QStringLiteral("N11"),
-                                QStringLiteral("N12"), QStringLiteral("N7"), QStringLiteral("N10")};
+                                QStringLiteral("N21"), QStringLiteral("N22"), QStringLiteral("N3"),  QStringLiteral("N11"),
+                                QStringLiteral("N12"), QStringLiteral("N7"),  QStringLiteral("N10")};
         for (const QString &name : names)
             QVERIFY2(Form1->findChild<QAction *>(name), qPrintable(name));
         QCOMPARE(Form1->findChild<QAction *>(QStringLiteral("N7"))->text(), QStringLiteral("Заказчик"));
     }
 
-    void shortcutsOfTheReferenceWindows_openThemModally_data()
-    {
-        TestSupport::addReferenceShortcutRows();
-    }
+    void shortcutsOfTheReferenceWindows_openThemModally_data() { TestSupport::addReferenceShortcutRows(); }
 
     void shortcutsOfTheReferenceWindows_openThemModally()
     {
@@ -226,8 +223,8 @@ private slots:
             // None of the shortcuts acts while a modal window is open, and the main window stays.
             QVERIFY(TestSupport::pressKeys({QStringLiteral("F1"), QStringLiteral("ctrl+z"), QStringLiteral("ctrl+r")}));
             QVERIFY(TestSupport::waitForInputHandled());
-            othersOpenedInside = (Form2->isVisible() && modal != Form2) || (Form4->isVisible() && modal != Form4)
-                || (Form5->isVisible() && modal != Form5);
+            othersOpenedInside =
+                (Form2->isVisible() && modal != Form2) || (Form4->isVisible() && modal != Form4) || (Form5->isVisible() && modal != Form5);
             // The main window's close box, which the toolkit holds back while the modal window
             // is open; and a close asked of the window itself, which its own handler refuses.
             QVERIFY(TestSupport::clickCloseBox(Form1));
@@ -295,8 +292,7 @@ private slots:
     {
         TestSupport::activate(Form1);
         Form1->WebBrowser1->setFocus();
-        QTRY_VERIFY(Form1->WebBrowser1->focusProxy() ? Form1->WebBrowser1->focusProxy()->hasFocus()
-                                                      : Form1->WebBrowser1->hasFocus());
+        QTRY_VERIFY(Form1->WebBrowser1->focusProxy() ? Form1->WebBrowser1->focusProxy()->hasFocus() : Form1->WebBrowser1->hasFocus());
         StudentAnswers student(Dismiss::Enter);
         QVERIFY(pressKey(QStringLiteral("ctrl+z")));
         QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
