@@ -14,13 +14,15 @@ packages=(
   # server at once (app/Unit1.cpp) and watched there by its test (tests/tst_fadein.cpp)
   libx11-dev libxcb1-dev
   # search across the textbook (search/): Xapian's index and Russian stemmer, Hunspell's word forms,
-  # libxml2's HTML parser for the pages' visible text
-  libxapian-dev libhunspell-dev libxml2-dev
+  # lttoolbox's morphological analysis (its library, liblttoolbox3, comes with it), libxml2's HTML
+  # parser for the pages' visible text
+  libxapian-dev libhunspell-dev lttoolbox-dev libxml2-dev
   # run (the Debian package declares the same, packaging/CMakeLists.txt): MP3 playback through
   # GStreamer, desktop "open"
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good xdg-utils
-  # run: the Russian dictionary of word forms the search reads (search/wordforms.cpp)
-  hunspell-ru
+  # run: the Russian dictionary of word forms the search reads (search/wordforms.cpp), and Apertium's
+  # Russian analyser, which joins the forms the dictionary lists apart (search/morphology.cpp)
+  hunspell-ru apertium-rus-ukr
   # run: fonts with Cyrillic that stand in for the design's Windows faces (common/design.cpp):
   # Liberation Sans for MS Sans Serif, Andika for Comic Sans MS, Carlito for Calibri; DejaVu last
   fonts-liberation2 fonts-sil-andika fonts-crosextra-carlito fonts-dejavu-core fonts-dejavu-extra

@@ -25,13 +25,14 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Veloris {
 
 namespace {
 
-// Terms the dictionary's forms are indexed under, beside Xapian's own unstemmed and "Z" stemmed ones.
+// Written before a dictionary form among formWords' keys, as Xapian writes "Z" before a stem.
 constexpr char DictionaryPrefix = 'H';
 constexpr char StemPrefix = 'Z';
 // Each page's entry as a term of its own, to make a passage of one page.
@@ -60,11 +61,15 @@ struct TextbookIndex::Impl
     QTemporaryDir folder;
     Xapian::Database db; // read only once built: the writer's buffers go with it
     Xapian::Stem stemmer{"russian"};
-    // Queries look up their words' dictionary forms as the build did. Loaded by the build.
+    // Queries look up their words' dictionary forms as the build did. Loaded by the build; let go
+    // on the builder's thread after the index is handed over, unless the search wants it by then.
     mutable WordForms forms{WordForms::Deferred};
-    // A dictionary form's term and every page word that has that form, as written: a query takes
-    // them and the passages mark them, whatever their stem. (Their stems would also bring pages
-    // of another word with the same stem, as "работ" of both "работая" and "работа".)
+    mutable std::mutex formsLock;
+    bool dictionaryWanted = false;
+    // A dictionary form and every page word that has that form, as written: a query takes them and
+    // the passages mark them, whatever their stem. (Their stems would also bring pages of another
+    // word with the same stem, as "работ" of both "работая" and "работа".) The pages hold no term
+    // of their own for a form, so that they are indexed before the forms are looked up.
     std::unordered_map<std::string, std::vector<std::string>> formWords;
     std::vector<int> entryOfDocument; // by document id - 1
     // The page words that suggestions may offer, and their database once written (buildSpelling).
@@ -86,17 +91,14 @@ struct TextbookIndex::Impl
 
     // The page words that a typed word stands for: itself, the words of its dictionary forms, and
     // the words the stemmer gives its stem unless the dictionary makes them forms of another word
-    // ("работая" and "работа" share the stem "работ"). Then the dictionary forms' own terms.
-    std::set<std::string> pageWordsFor(const std::string &word, bool withFormTerms) const
+    // ("работая" and "работа" share the stem "работ").
+    std::set<std::string> pageWordsFor(const std::string &word) const
     {
         static const QStringList none;
         std::set<std::string> terms{word};
         const QStringList &own = hasCyrillic(QString::fromStdString(word)) ? forms.stems(QString::fromStdString(word)) : none;
         for (const QString &form : own) {
-            const std::string formTerm = DictionaryPrefix + form.toStdString();
-            if (withFormTerms)
-                terms.insert(formTerm);
-            const auto pageWords = formWords.find(formTerm);
+            const auto pageWords = formWords.find(DictionaryPrefix + form.toStdString());
             if (pageWords != formWords.end())
                 terms.insert(pageWords->second.begin(), pageWords->second.end());
         }
@@ -147,21 +149,20 @@ struct TextbookIndex::Impl
             const std::vector<std::string> words = typedWords(*query.get_terms_begin(), parser);
             std::set<std::string> terms;
             for (const std::string &word : words)
-                terms.merge(pageWordsFor(word, true));
+                terms.merge(pageWordsFor(word));
             if (pagesWithAny(terms) == 0 && missing)
                 missing->insert(missing->end(), words.begin(), words.end());
             return Xapian::Query(Xapian::Query::OP_SYNONYM, terms.begin(), terms.end());
         }
         case Xapian::Query::OP_PHRASE:
         case Xapian::Query::OP_NEAR: {
-            // The dictionary's terms carry no positions: a phrase takes the page words only.
             std::vector<Xapian::Query> parts;
             for (size_t i = 0; i < query.get_num_subqueries(); ++i) {
                 const Xapian::Query part = query.get_subquery(i);
                 std::set<std::string> terms;
                 for (auto term = part.get_terms_begin(); term != part.get_terms_end(); ++term) {
                     for (const std::string &word : typedWords(*term, parser)) {
-                        std::set<std::string> forWord = pageWordsFor(word, false);
+                        std::set<std::string> forWord = pageWordsFor(word);
                         if (pagesWithAny(forWord) == 0 && missing)
                             missing->push_back(word);
                         terms.merge(forWord);
@@ -345,9 +346,34 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
         files.push_back(file);
     }
     PageText::prepare();
-    // The dictionary loads while the pages are read and split, on threads of their own.
-    std::thread dictionary([&d] { d.forms.load(); });
     Preparation preparation(files.size());
+    const auto stopped = [cancelled] { return cancelled && *cancelled; };
+    const auto waitFor = [&preparation, &stopped](size_t i) {
+        std::unique_lock hold(preparation.lock);
+        preparation.readied.wait(hold, [&] { return preparation.ready[i] || stopped(); });
+        return !stopped();
+    };
+    // The word forms come beside the database, which needs none of them: the dictionary loads
+    // while the pages are read, split and added, then each distinct word is looked up once.
+    qint64 dictionaryTime = 0;
+    std::thread dictionary([&] {
+        QElapsedTimer took;
+        took.start();
+        d.forms.load();
+        dictionaryTime = took.elapsed();
+        std::unordered_set<std::string> seen;
+        for (size_t i = 0; i < files.size() && waitFor(i); ++i) {
+            for (const auto &[word, wdf] : preparation.pages[i].words) {
+                if (!seen.insert(word).second)
+                    continue;
+                const QString text = QString::fromStdString(word);
+                if (!hasCyrillic(text))
+                    continue;
+                for (const QString &form : d.forms.stems(text))
+                    d.formWords[DictionaryPrefix + form.toStdString()].push_back(word);
+            }
+        }
+    });
     std::vector<std::thread> workers;
     const int count = std::clamp(QThread::idealThreadCount(), 1, 4);
     for (int i = 0; i < count; ++i)
@@ -355,21 +381,15 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
     const auto joined = qScopeGuard([&] {
         for (std::thread &worker : workers)
             worker.join();
+        if (dictionary.joinable())
+            dictionary.join();
     });
-    dictionary.join();
-    const qint64 splitting = clock.restart();
     try {
         const std::string path = QFile::encodeName(d.folder.filePath(QStringLiteral("pages"))).toStdString();
         Xapian::WritableDatabase db(path, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
-        // Each distinct word once: its dictionary forms' terms, and its stem under each of them.
-        std::unordered_map<std::string, std::vector<std::string>> formTermsOf;
         std::unordered_map<std::string, Xapian::termcount> &spelling = d.spellingWords;
         for (size_t i = 0; i < files.size(); ++i) {
-            {
-                std::unique_lock hold(preparation.lock);
-                preparation.readied.wait(hold, [&] { return preparation.ready[i] || (cancelled && *cancelled); });
-            }
-            if (cancelled && *cancelled)
+            if (!waitFor(i))
                 return nullptr;
             PreparedPage &page = preparation.pages[i];
             if (!page.document)
@@ -379,21 +399,6 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
                 if (QString::fromStdString(word).size() >= 4
                     && std::none_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
                     spelling[word] += wdf;
-                auto known = formTermsOf.find(word);
-                if (known == formTermsOf.end()) {
-                    std::vector<std::string> formTerms;
-                    const QString text = QString::fromStdString(word);
-                    if (hasCyrillic(text)) {
-                        for (const QString &form : d.forms.stems(text)) {
-                            formTerms.push_back(DictionaryPrefix + form.toStdString());
-                            // Each distinct word comes here once.
-                            d.formWords[formTerms.back()].push_back(word);
-                        }
-                    }
-                    known = formTermsOf.emplace(word, std::move(formTerms)).first;
-                }
-                for (const std::string &formTerm : known->second)
-                    page.document->add_term(formTerm, wdf);
             }
             page.document->add_boolean_term(EntryPrefix + std::to_string(page.entry));
             db.add_document(*page.document);
@@ -401,13 +406,18 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
             d.entryOfDocument.push_back(page.entry);
             d.documentOfEntry.insert(page.entry, Xapian::docid(d.entryOfDocument.size()));
         }
-        const qint64 terms = clock.restart();
+        const qint64 added = clock.restart();
         db.commit();
         db.close();
         d.db = Xapian::Database(path);
+        const qint64 written = clock.restart();
+        dictionary.join();
+        if (stopped())
+            return nullptr;
         d.lookups = d.forms.lookups();
-        qCInfo(searchLog, "Indexed %d pages: the dictionary read in %lld ms, the pages read and added in %lld ms more, written in %lld ms",
-               index->pageCount(), splitting, terms, clock.elapsed());
+        qCInfo(searchLog, "Indexed %d pages: read and added in %lld ms, written in %lld ms; the dictionary read in %lld ms, "
+               "the words' forms looked up %lld ms after the pages were written",
+               index->pageCount(), added, written, dictionaryTime, clock.elapsed());
     } catch (const Xapian::Error &error) {
         qCWarning(searchLog, "The index could not be built: %s", error.get_description().c_str());
         return nullptr;
@@ -416,12 +426,17 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
     d.forms.compact();
     // Copied, so that the blocks it grew among during the build can go back to the system.
     decltype(d.formWords)(d.formWords.begin(), d.formWords.end()).swap(d.formWords);
-    d.forms.unload();
     return index;
 }
 
 bool TextbookIndex::buildSpelling(const std::atomic_bool *cancelled)
 {
+    {
+        // Letting the dictionary go takes some 60 ms: here, not before the index is searchable.
+        const std::lock_guard forms(d->formsLock);
+        if (!d->dictionaryWanted)
+            d->forms.unload();
+    }
     const std::lock_guard hold(d->spellingLock);
     if (d->spelling)
         return true;
@@ -448,11 +463,15 @@ bool TextbookIndex::buildSpelling(const std::atomic_bool *cancelled)
 
 void TextbookIndex::loadDictionary()
 {
+    const std::lock_guard forms(d->formsLock);
+    d->dictionaryWanted = true;
     d->forms.load();
 }
 
 void TextbookIndex::unloadDictionary()
 {
+    const std::lock_guard forms(d->formsLock);
+    d->dictionaryWanted = false;
     d->forms.unload();
 }
 
@@ -471,6 +490,7 @@ TextbookIndex::Answer TextbookIndex::search(const QString &query, int passages) 
     Answer answer;
     const std::string text = folded(query).toStdString();
     try {
+        const std::lock_guard forms(d->formsLock);
         Xapian::QueryParser allWords = d->parser(Xapian::Query::OP_AND);
         std::vector<std::string> missing;
         const Xapian::Query all =
@@ -510,6 +530,7 @@ TextbookIndex::Answer TextbookIndex::search(const QString &query, int passages) 
 QString TextbookIndex::passage(int entry, const QString &query) const
 {
     try {
+        const std::lock_guard forms(d->formsLock);
         const Xapian::Query any = d->anyWord(query);
         Xapian::Enquire enquire(d->db);
         enquire.set_query(Xapian::Query(Xapian::Query::OP_FILTER, any, Xapian::Query(EntryPrefix + std::to_string(entry))));
@@ -529,6 +550,7 @@ QStringList TextbookIndex::matchedWords(int entry, const QString &query) const
     if (document == d->documentOfEntry.constEnd())
         return words;
     try {
+        const std::lock_guard forms(d->formsLock);
         const Xapian::Query any = d->anyWord(query);
         const std::set<std::string> wanted(any.get_terms_begin(), any.get_terms_end());
         const Xapian::Document page = d->db.get_document(*document);

@@ -27,7 +27,7 @@ public:
     // Reads and indexes the pages; a page that is missing or no page is left out. Stops early,
     // returning nothing, once `cancelled` is set.
     static std::unique_ptr<TextbookIndex> build(const QList<Page> &pages, const std::atomic_bool *cancelled = nullptr);
-    // Then the database of the words that suggestions offer, which takes about as long again:
+    // Then the database of the words that suggestions offer, which takes about half as long again:
     // searches wait for it only when they ask for a suggestion. It may run on another thread
     // while searches run. False when cancelled or failed (no suggestions then).
     bool buildSpelling(const std::atomic_bool *cancelled = nullptr);
@@ -35,9 +35,9 @@ public:
     TextbookIndex(const TextbookIndex &) = delete;
     TextbookIndex &operator=(const TextbookIndex &) = delete;
 
-    // The dictionary is let go once built (it takes some 17 MB). Queries find every page word's
-    // forms without it; a query word that is in no page needs it for its own. Call neither while
-    // a search runs on another thread.
+    // The dictionary and the analysers (some 17 and 24 MB) are let go by buildSpelling unless
+    // loadDictionary came first. Queries find every page word's forms without them; a query word
+    // that is in no page needs them for its own. Searches on another thread wait while they load.
     void loadDictionary();
     void unloadDictionary();
 

@@ -40,23 +40,27 @@ WordForms::WordForms(DeferredTag)
 {
 }
 
-WordForms::WordForms(const QString &affixFile, const QString &dictionaryFile)
+WordForms::WordForms(const QString &affixFile, const QString &dictionaryFile, const QStringList &analyserFiles)
     : m_affixFile(affixFile)
     , m_dictionaryFile(dictionaryFile)
+    , m_morphology(analyserFiles)
 {
     load();
 }
 
 void WordForms::unload()
 {
-    if (!m_dictionary)
+    if (!loaded())
         return;
     m_dictionary.reset();
+    m_morphology.unload();
     giveBackFreedMemory();
 }
 
 void WordForms::compact()
 {
+    // The forms' lemmas are asked only while words are being looked up.
+    decltype(m_formLemmas)().swap(m_formLemmas);
     QHash<QString, QStringList> copy;
     copy.reserve(m_known.size());
     for (auto word = m_known.cbegin(); word != m_known.cend(); ++word) {
@@ -70,6 +74,7 @@ void WordForms::compact()
 
 void WordForms::load()
 {
+    m_morphology.load();
     if (m_dictionary)
         return;
     if (!QFileInfo(m_affixFile).isFile() || !QFileInfo(m_dictionaryFile).isFile()) {
@@ -89,16 +94,11 @@ void WordForms::load()
 
 WordForms::~WordForms() = default;
 
-const QStringList &WordForms::stems(const QString &word)
+QStringList WordForms::dictionaryForms(const QString &word)
 {
-    static const QStringList none;
-    const auto known = m_known.constFind(word);
-    if (known != m_known.constEnd())
-        return *known;
-    if (!m_dictionary)
-        return none;
-    ++m_lookups;
     QStringList forms;
+    if (!m_dictionary)
+        return forms;
     const QByteArray bytes = m_encode.encode(word);
     if (!m_encode.hasError()) {
         for (const std::string &stem : m_dictionary->stem(bytes.toStdString())) {
@@ -110,6 +110,38 @@ const QStringList &WordForms::stems(const QString &word)
     // Encoders keep their error once met; the next word starts afresh.
     m_encode.resetState();
     m_decode.resetState();
+    return forms;
+}
+
+const QStringList &WordForms::lemmasOfForm(const QString &form)
+{
+    const auto known = m_formLemmas.constFind(form);
+    if (known != m_formLemmas.constEnd())
+        return *known;
+    return *m_formLemmas.insert(form, m_morphology.lemmas(form));
+}
+
+const QStringList &WordForms::stems(const QString &word)
+{
+    static const QStringList none;
+    const auto known = m_known.constFind(word);
+    if (known != m_known.constEnd())
+        return *known;
+    if (!loaded())
+        return none;
+    ++m_lookups;
+    QStringList forms = dictionaryForms(word);
+    // The analysers join what the dictionary lists apart: the forms it gives as words of their own,
+    // a word itself («окон», «людьми») or the form it gives («людям» → «люди», «выберите» →
+    // «выбери»). Of the words it does not know they know few (1 % of the sample's), and each word
+    // costs them some 10 µs.
+    const QStringList asked = !m_dictionary ? QStringList{word} : forms;
+    for (const QString &form : asked) {
+        for (const QString &lemma : lemmasOfForm(form)) {
+            if (!forms.contains(lemma))
+                forms.append(lemma);
+        }
+    }
     return *m_known.insert(word, forms);
 }
 

@@ -6,6 +6,8 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include "search/morphology.h"
+
 #include <memory>
 
 class Hunspell;
@@ -16,22 +18,24 @@ namespace Veloris {
 void giveBackFreedMemory();
 
 // The dictionary forms of Russian words (Hunspell's Russian dictionary): "ошибок" → "ошибка",
-// "права" → "право", "правый". A stemmer that cuts suffixes cannot join forms whose stem changes;
-// the dictionary can. Each word is looked up once.
+// "права" → "право", "правый", and their lemmas from the morphological analysers, which join forms
+// the dictionary lists apart ("окон" → "окно"). A stemmer that cuts suffixes cannot join forms
+// whose stem changes; these can. Each word is looked up once.
 class WordForms final
 {
 public:
-    // Debian's dictionary (hunspell-ru); without it every word has no dictionary form.
+    // Debian's dictionary (hunspell-ru) and analysers; without them every word has no dictionary form.
     WordForms();
     // The same, read only by load().
     enum DeferredTag { Deferred };
     explicit WordForms(DeferredTag);
-    WordForms(const QString &affixFile, const QString &dictionaryFile);
+    WordForms(const QString &affixFile, const QString &dictionaryFile,
+              const QStringList &analyserFiles = Morphology::installedFiles());
     ~WordForms();
     WordForms(const WordForms &) = delete;
     WordForms &operator=(const WordForms &) = delete;
 
-    bool loaded() const { return m_dictionary != nullptr; }
+    bool loaded() const { return m_dictionary != nullptr || m_morphology.loaded(); }
     // The dictionary takes some 17 MB: it can be let go while no new words come, and read again.
     // Words looked up so far keep their forms either way; others have none while it is away.
     void unload();
@@ -47,12 +51,17 @@ public:
     qsizetype lookups() const { return m_lookups; }
 
 private:
+    QStringList dictionaryForms(const QString &word);
+    const QStringList &lemmasOfForm(const QString &form);
+
     QString m_affixFile;
     QString m_dictionaryFile;
     std::unique_ptr<Hunspell> m_dictionary;
+    Morphology m_morphology;
     QStringEncoder m_encode;
     QStringDecoder m_decode;
     QHash<QString, QStringList> m_known;
+    QHash<QString, QStringList> m_formLemmas; // the analysers' lemmas of the dictionary's forms
     qsizetype m_lookups = 0;
 };
 

@@ -3,8 +3,10 @@
 // windows-1251 and UTF-8 as the program reads them, their markup and scripts left out, and pages
 // that are missing or no page at all passed over.
 
+#include "search/morphology.h"
 #include "search/pagetext.h"
 #include "search/textbookindex.h"
+#include "search/wordforms.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,17 @@
 using namespace Veloris;
 
 namespace {
+
+// The messages of the search's logging category while a test runs, as "level: text".
+QStringList searchMessages;
+QtMessageHandler testsHandler = nullptr;
+
+void keepSearchMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && QByteArray(context.category) == "veloris.search")
+        searchMessages << QStringLiteral("%1: %2").arg(type == QtWarningMsg ? QStringLiteral("warning") : QStringLiteral("other"), text);
+    testsHandler(type, context, text);
+}
 
 QByteArray utf8Page(const QString &body)
 {
@@ -45,9 +58,14 @@ enum Entry {
     Directory = 7,
     Phrase = 8,
     Scattered = 9,
-    SameFile = 10, // a link to the page of Treaty
-    Working = 11,  // a verb whose forms have two stems, one of them a noun's
-    Work = 12,     // that noun
+    SameFile = 10,  // a link to the page of Treaty
+    Working = 11,   // a verb whose forms have two stems, one of them a noun's
+    Work = 12,      // that noun
+    // Forms that the dictionary lists as words of their own and the analyser joins
+    Windows = 13,
+    People = 14,
+    Chosen = 15,
+    Walked = 16,
 };
 
 } // namespace
@@ -98,9 +116,13 @@ private slots:
         QVERIFY(QFile::link(path(Treaty), path(SameFile)));
         write(Working, utf8Page(QStringLiteral("<p>Комиссия работает без перерыва, работая и в праздники.</p>")));
         write(Work, utf8Page(QStringLiteral("<p>Работа комиссии окончена.</p>")));
+        write(Windows, utf8Page(QStringLiteral("<p>На экране много окон.</p>")));
+        write(People, utf8Page(QStringLiteral("<p>Беседа с людьми.</p>")));
+        write(Chosen, utf8Page(QStringLiteral("<p>Студент выберет тему.</p>")));
+        write(Walked, utf8Page(QStringLiteral("<p>Он шёл домой.</p>")));
 
         QList<TextbookIndex::Page> pages;
-        for (int entry = Treaty; entry <= Work; ++entry)
+        for (int entry = Treaty; entry <= Walked; ++entry)
             pages.append({entry, path(entry)});
         m_index = TextbookIndex::build(pages);
         QVERIFY(m_index);
@@ -121,7 +143,7 @@ private slots:
     void onlyPlainFilesThatArePages_areSearched_eachFileOnce()
     {
         // Missing, binary, the directory and the second name of one file are not among them.
-        QCOMPARE(m_index->pageCount(), 9);
+        QCOMPARE(m_index->pageCount(), 13);
     }
 
     void aPageLinkedOutOfTheFolder_isNotSearched()
@@ -177,6 +199,22 @@ private slots:
         QTest::newRow("verb, not the noun of its stem") << QStringLiteral("работает") << QList<int>{Working};
         QTest::newRow("verb's other stem") << QStringLiteral("работали") << QList<int>{Working};
         QTest::newRow("noun, not the verb") << QStringLiteral("работой") << QList<int>{Work};
+        // The dictionary knows «окон», «людьми», «выберет», «шёл» only as themselves, and the stemmer
+        // cuts them apart from the other forms; the analyser gives their lemmas.
+        QTest::newRow("окно: окон") << QStringLiteral("окно") << QList<int>{Windows};
+        QTest::newRow("окнами: окон") << QStringLiteral("окнами") << QList<int>{Windows};
+        // «люди» is the plural of «человек» (one lexeme): «человека» of other pages too.
+        QTest::newRow("люди: людьми") << QStringLiteral("люди") << QList<int>{Phrase, Scattered, People};
+        QTest::newRow("людей: людьми") << QStringLiteral("людей") << QList<int>{Phrase, Scattered, People};
+        QTest::newRow("человека: людьми") << QStringLiteral("человека") << QList<int>{Phrase, Scattered, People};
+        QTest::newRow("выбрать: выберет") << QStringLiteral("выбрать") << QList<int>{Chosen};
+        QTest::newRow("выберу: выберет") << QStringLiteral("выберу") << QList<int>{Chosen};
+        // The dictionary gives «выбран» as a form of the participle «выбранный», the analyser that of «выбрать».
+        QTest::newRow("выбран: выберет") << QStringLiteral("выбран") << QList<int>{Chosen};
+        QTest::newRow("идти: шёл") << QStringLiteral("идти") << QList<int>{Walked};
+        QTest::newRow("иду: шёл") << QStringLiteral("иду") << QList<int>{Walked};
+        QTest::newRow("идёт: шёл") << QStringLiteral("идёт") << QList<int>{Walked};
+        QTest::newRow("шла: шёл") << QStringLiteral("шла") << QList<int>{Walked};
         QTest::newRow("visible text beside scripts") << QStringLiteral("суверенитета") << QList<int>{Scripted};
         QTest::newRow("script") << QStringLiteral("секретноеслово") << QList<int>{};
         QTest::newRow("style") << QStringLiteral("невидимка") << QList<int>{};
@@ -208,7 +246,8 @@ private slots:
                                        << QList<int>{Phrase, OneWord, Scattered};
         QTest::newRow("право народов") << QStringLiteral("право народов") << QList<int>{OneWord, Scattered}
                                        << QList<int>{BothWords, Phrase};
-        QTest::newRow("no phrase") << QStringLiteral("права человека") << QList<int>{Phrase, Scattered} << QList<int>{BothWords, OneWord};
+        QTest::newRow("no phrase") << QStringLiteral("права человека") << QList<int>{Phrase, Scattered}
+                                   << QList<int>{BothWords, OneWord, People};
     }
 
     void severalWords_pagesWithAllOfThemComeFirst()
@@ -279,6 +318,54 @@ private slots:
         const TextbookIndex::Answer answer = m_index->search(query);
         QCOMPARE(answer.suggestion, suggestion);
         QCOMPARE(!answer.hits.isEmpty(), found);
+    }
+
+    void withoutAUsableAnalyser_theDictionaryAloneGivesTheForms_data()
+    {
+        QTest::addColumn<QString>("analyser");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("Debian's") << Morphology::installedFiles().first() << true;
+        QTest::newRow("missing") << m_folder.filePath(QStringLiteral("no-analyser.bin")) << false;
+        const QString empty = m_folder.filePath(QStringLiteral("empty.bin"));
+        QFile(empty).open(QIODevice::WriteOnly);
+        QTest::newRow("empty") << empty << false;
+        const QString text = m_folder.filePath(QStringLiteral("text.bin"));
+        QFile textFile(text);
+        QVERIFY(textFile.open(QIODevice::WriteOnly));
+        textFile.write("LTTB is not all it takes to be a transducer\n");
+        textFile.close();
+        QTest::newRow("not a transducer") << text << false;
+        QFile real(Morphology::installedFiles().first());
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QString cut = m_folder.filePath(QStringLiteral("cut.bin"));
+        QFile cutFile(cut);
+        QVERIFY(cutFile.open(QIODevice::WriteOnly));
+        cutFile.write(real.read(4096));
+        cutFile.close();
+        QTest::newRow("cut short") << cut << false;
+        const QString folder = m_folder.filePath(QStringLiteral("analyser-folder"));
+        QVERIFY(QDir().mkpath(folder));
+        QTest::newRow("a folder") << folder << false;
+    }
+
+    void withoutAUsableAnalyser_theDictionaryAloneGivesTheForms()
+    {
+        QFETCH(QString, analyser);
+        QFETCH(bool, usable);
+        searchMessages.clear();
+        testsHandler = qInstallMessageHandler(keepSearchMessages);
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(testsHandler); });
+        WordForms forms(QStringLiteral("/usr/share/hunspell/ru_RU.aff"), QStringLiteral("/usr/share/hunspell/ru_RU.dic"), {analyser});
+        QCOMPARE(forms.stems(QStringLiteral("ошибок")), QStringList{QStringLiteral("ошибка")});
+        QCOMPARE(forms.stems(QStringLiteral("окон")).contains(QStringLiteral("окно")), usable);
+        QCOMPARE(forms.stems(QStringLiteral("окон")).first(), QStringLiteral("окон"));
+        if (usable) {
+            QCOMPARE(searchMessages, QStringList());
+        } else {
+            QCOMPARE(searchMessages.size(), 1);
+            QVERIFY2(searchMessages.first().startsWith(QStringLiteral("warning: ")) && searchMessages.first().contains(analyser),
+                     qPrintable(searchMessages.first()));
+        }
     }
 
     void pageText_isWhatThePageShows_inItsOwnEncoding()
