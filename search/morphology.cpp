@@ -68,8 +68,10 @@ QString analysis(FSTProcessor &analyser, const QString &word)
 
 const QStringList &Morphology::installedFiles()
 {
-    static const QStringList files{QStringLiteral("/usr/share/apertium/apertium-rus-ukr/rus-ukr.automorf.bin")
-};
+    // apertium-bel-rus's analyser also knows 258 of the sample's 1,880 words that the dictionary
+    // gives only as themselves and this one does not, yet finds no page more for the word lists
+    // measured (bench/RESULTS.md), and costs some 40 ms more to build and 16 MiB while searching.
+    static const QStringList files{QStringLiteral("/usr/share/apertium/apertium-rus-ukr/rus-ukr.automorf.bin")};
     return files;
 }
 

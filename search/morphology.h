@@ -10,11 +10,11 @@ class FSTProcessor;
 
 // The lemmas of Russian words from Apertium's morphological analysers (lttoolbox transducers):
 // "окон" → "окно", "людьми" → "человек", "шёл" → "идти". They join forms whose stem changes and
-// that Hunspell's dictionary lists as words of their own; each analyser adds its lemmas.
+// that Hunspell's dictionary lists as words of their own; each analyser given adds its lemmas.
 class Morphology final
 {
 public:
-    // Debian's analysers of Russian (apertium-rus-ukr, apertium-bel-rus), those installed.
+    // Debian's analyser of Russian in apertium-rus-ukr.
     Morphology();
     explicit Morphology(QStringList files);
     ~Morphology();
