@@ -191,6 +191,38 @@ struct TextbookIndex::Impl
         }
     }
 
+    // The runs of page words that the query's words and phrases stand for, each place the words
+    // of its forms.
+    void runsOf(const Xapian::Query &query, const Xapian::QueryParser &parser, std::vector<std::vector<std::set<std::string>>> &runs) const
+    {
+        switch (query.get_type()) {
+        case Xapian::Query::LEAF_TERM: {
+            std::set<std::string> terms;
+            for (const std::string &word : typedWords(*query.get_terms_begin(), parser))
+                terms.merge(pageWordsFor(word));
+            runs.push_back({terms});
+            return;
+        }
+        case Xapian::Query::OP_PHRASE: {
+            std::vector<std::set<std::string>> run;
+            for (size_t i = 0; i < query.get_num_subqueries(); ++i) {
+                const Xapian::Query part = query.get_subquery(i);
+                std::set<std::string> terms;
+                for (auto term = part.get_terms_begin(); term != part.get_terms_end(); ++term) {
+                    for (const std::string &word : typedWords(*term, parser))
+                        terms.merge(pageWordsFor(word));
+                }
+                run.push_back(std::move(terms));
+            }
+            runs.push_back(std::move(run));
+            return;
+        }
+        default:
+            for (size_t i = 0; i < query.get_num_subqueries(); ++i)
+                runsOf(query.get_subquery(i), parser, runs);
+        }
+    }
+
     std::string passageOf(const Xapian::MSet &found, const Xapian::MSetIterator &match) const
     {
         return found.snippet(match.get_document().get_data(), PassageBytes, stemmer,
@@ -546,24 +578,54 @@ QString TextbookIndex::passage(int entry, const QString &query) const
 QStringList TextbookIndex::matchedWords(int entry, const QString &query) const
 {
     QStringList words;
+    for (const Run &run : matchedRuns(entry, query)) {
+        for (const QStringList &place : run) {
+            for (const QString &word : place) {
+                if (!words.contains(word))
+                    words.append(word);
+            }
+        }
+    }
+    return words;
+}
+
+QList<TextbookIndex::Run> TextbookIndex::matchedRuns(int entry, const QString &query) const
+{
+    QList<Run> runs;
     const auto document = d->documentOfEntry.constFind(entry);
     if (document == d->documentOfEntry.constEnd())
-        return words;
+        return runs;
     try {
         const std::lock_guard forms(d->formsLock);
-        const Xapian::Query any = d->anyWord(query);
-        const std::set<std::string> wanted(any.get_terms_begin(), any.get_terms_end());
+        Xapian::QueryParser parser = d->parser(Xapian::Query::OP_OR);
+        std::vector<std::vector<std::set<std::string>>> wanted;
+        d->runsOf(parser.parse_query(folded(query).toStdString(), Xapian::QueryParser::FLAG_PHRASE), parser, wanted);
+        std::set<std::string> pageWords;
         const Xapian::Document page = d->db.get_document(*document);
         for (auto term = page.termlist_begin(); term != page.termlist_end(); ++term) {
-            if (isPrefixed(*term))
-                continue;
-            if (wanted.count(*term))
-                words.append(QString::fromStdString(*term));
+            if (!isPrefixed(*term))
+                pageWords.insert(*term);
+        }
+        for (const auto &run : wanted) {
+            Run found;
+            for (const std::set<std::string> &place : run) {
+                QStringList words;
+                for (const std::string &word : place) {
+                    if (pageWords.count(word))
+                        words.append(QString::fromStdString(word));
+                }
+                if (words.isEmpty())
+                    break;
+                found.append(words);
+            }
+            // A phrase with a word the page lacks in every form stands nowhere in it.
+            if (found.size() == qsizetype(run.size()) && !found.isEmpty() && !runs.contains(found))
+                runs.append(found);
         }
     } catch (const Xapian::Error &error) {
         qCWarning(searchLog, "The query «%s» failed: %s", qPrintable(query), error.get_description().c_str());
     }
-    return words;
+    return runs;
 }
 
 } // namespace Veloris

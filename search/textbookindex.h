@@ -64,6 +64,10 @@ public:
 
     // The words of the entry's page that the query matches, in lower case with ё written е.
     QStringList matchedWords(int entry, const QString &query) const;
+    // The same as runs to mark in the page: a phrase's words where they stand together, each place
+    // any of its page forms; a word of its own is a run of one.
+    using Run = QList<QStringList>;
+    QList<Run> matchedRuns(int entry, const QString &query) const;
 
     // How a text is written before the index sees it: ё as е, in lower case.
     static QString folded(const QString &text);

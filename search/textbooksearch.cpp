@@ -17,6 +17,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 namespace Veloris {
 
 namespace {
@@ -24,19 +26,21 @@ namespace {
 // Where the table of contents stands in the reading layout; the search stands there too.
 constexpr QRect SearchPlace{0, 0, 353, 657};
 
-// Marks every occurrence of the words (ё or е, any case, whole words) and scrolls the first into
-// view; gives the number marked. Runs in a world of its own, out of the page's scripts' reach.
-QString markingScript(const QStringList &words)
+// Marks every occurrence of the runs of words (ё or е, any case, whole words; a run's words apart
+// by anything but letters and digits, also across elements) and scrolls the first into view; gives
+// the number of marks. Runs in a world of its own, out of the page's scripts' reach.
+QString markingScript(const QList<TextbookIndex::Run> &runs)
 {
-    static const QString script = QStringLiteral(R"((function (words) {
+    static const QString script = QStringLiteral(R"((function (runs) {
   for (const old of Array.from(document.querySelectorAll('mark.veloris-found'))) {
     const parent = old.parentNode;
     parent.replaceChild(document.createTextNode(old.textContent), old);
     parent.normalize();
   }
-  if (!document.body || !words.length)
+  if (!document.body || !runs.length)
     return 0;
-  const alternatives = words.map(w => w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&').replace(/е/g, '[её]'));
+  const word = w => w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&').replace(/е/g, '[её]');
+  const alternatives = runs.map(run => run.map(place => '(?:' + place.map(word).join('|') + ')').join('[^\\p{L}\\p{N}]+'));
   const pattern = new RegExp('(?<![\\p{L}\\p{N}])(?:' + alternatives.join('|') + ')(?![\\p{L}\\p{N}])', 'giu');
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, {
     acceptNode(node) {
@@ -44,38 +48,65 @@ QString markingScript(const QStringList &words)
         ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
     }
   });
+  // The text nodes one after another, a line break between two, so that a phrase may run on
+  // from one element into the next while a word stays within its own.
   const nodes = [];
-  while (walker.nextNode())
-    nodes.push(walker.currentNode);
-  let first = null;
-  let count = 0;
-  for (const node of nodes) {
-    const text = node.nodeValue;
-    let found;
-    let last = 0;
-    let pieces = null;
-    pattern.lastIndex = 0;
-    while ((found = pattern.exec(text)) !== null) {
-      pieces = pieces || document.createDocumentFragment();
-      pieces.appendChild(document.createTextNode(text.slice(last, found.index)));
-      const mark = document.createElement('mark');
-      mark.className = 'veloris-found';
-      mark.textContent = found[0];
-      pieces.appendChild(mark);
-      first = first || mark;
-      ++count;
-      last = found.index + found[0].length;
-    }
-    if (pieces) {
-      pieces.appendChild(document.createTextNode(text.slice(last)));
-      node.parentNode.replaceChild(pieces, node);
+  let text = '';
+  while (walker.nextNode()) {
+    nodes.push({node: walker.currentNode, start: text.length});
+    text += walker.currentNode.nodeValue + '\n';
+  }
+  const pieces = nodes.map(() => []);
+  let found;
+  let n = 0;
+  pattern.lastIndex = 0;
+  while ((found = pattern.exec(text)) !== null) {
+    const end = found.index + found[0].length;
+    while (n + 1 < nodes.length && nodes[n + 1].start <= found.index)
+      ++n;
+    for (let i = n; i < nodes.length && nodes[i].start < end; ++i) {
+      const from = Math.max(found.index, nodes[i].start) - nodes[i].start;
+      const to = Math.min(end, nodes[i].start + nodes[i].node.nodeValue.length) - nodes[i].start;
+      if (to > from)
+        pieces[i].push([from, to]);
     }
   }
+  let first = null;
+  let count = 0;
+  nodes.forEach(({node}, i) => {
+    if (!pieces[i].length)
+      return;
+    const value = node.nodeValue;
+    const fragment = document.createDocumentFragment();
+    let last = 0;
+    for (const [from, to] of pieces[i]) {
+      fragment.appendChild(document.createTextNode(value.slice(last, from)));
+      const mark = document.createElement('mark');
+      mark.className = 'veloris-found';
+      mark.textContent = value.slice(from, to);
+      fragment.appendChild(mark);
+      first = first || mark;
+      ++count;
+      last = to;
+    }
+    fragment.appendChild(document.createTextNode(value.slice(last)));
+    node.parentNode.replaceChild(fragment, node);
+  });
   if (first)
     first.scrollIntoView({block: 'center'});
   return count;
 })(%1))");
-    return script.arg(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact)));
+    // A phrase before its words alone, which the pattern would otherwise take first.
+    QList<TextbookIndex::Run> longestFirst = runs;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(), [](const auto &a, const auto &b) { return a.size() > b.size(); });
+    QJsonArray list;
+    for (const TextbookIndex::Run &run : std::as_const(longestFirst)) {
+        QJsonArray places;
+        for (const QStringList &place : run)
+            places.append(QJsonArray::fromStringList(place));
+        list.append(places);
+    }
+    return script.arg(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
 }
 
 } // namespace
@@ -212,12 +243,13 @@ void TextbookSearch::mark(int entry)
     if (m_dictionaryLoader)
         m_dictionaryLoader->wait();
     const TextbookIndex *index = m_builder->index();
-    const QStringList words = index ? index->matchedWords(entry, m_query) : QStringList();
+    const QList<TextbookIndex::Run> runs = index ? index->matchedRuns(entry, m_query) : QList<TextbookIndex::Run>();
     const QPointer<TextbookSearch> self(this);
-    m_view->page()->runJavaScript(markingScript(words), QWebEngineScript::ApplicationWorld, [self, entry](const QVariant &marked) {
-        if (self)
-            emit self->pageMarked(entry, marked.toInt());
-    });
+    m_view->page()->runJavaScript(markingScript(runs), QWebEngineScript::ApplicationWorld,
+                                  [self, entry](const QVariant &marked) {
+                                      if (self)
+                                          emit self->pageMarked(entry, marked.toInt());
+                                  });
 }
 
 } // namespace Veloris

@@ -196,6 +196,59 @@ private slots:
         QCOMPARE(layoutOf(), before);
     }
 
+    void phrase_isMarkedOnlyWhereItsWordsStandTogether_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        // Each mark's text: the phrase in some form, in one piece.
+        QTest::addColumn<QString>("mark");
+        // Words of the phrase that the page also holds apart from it, and that stay unmarked there.
+        QTest::addColumn<QString>("alone");
+        QTest::newRow("as written") << QStringLiteral("\"международного права\"")
+                                    << QStringLiteral("^международн[а-яё]*[^а-яё]+прав[а-яё]*$")
+                                    << QStringLiteral("(?<![а-яё])прав[а-яё]*");
+        QTest::newRow("other forms") << QStringLiteral("\"международное право\"")
+                                     << QStringLiteral("^международн[а-яё]*[^а-яё]+прав[а-яё]*$")
+                                     << QStringLiteral("(?<![а-яё])прав[а-яё]*");
+    }
+
+    void phrase_isMarkedOnlyWhereItsWordsStandTogether()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(QString, mark);
+        QFETCH(QString, alone);
+        Form1->TreeView1->setFocus();
+        QVERIFY(pressKey(QStringLiteral("ctrl+shift+f")));
+        // A row that fails leaves the next test the window as it found it.
+        const auto closed = qScopeGuard([] {
+            if (panel())
+                search()->close();
+        });
+        query(phrase);
+        QListWidget *list = panel()->results();
+        QTRY_VERIFY(list->count() > 0);
+        const int chosen = list->item(0)->data(SearchPanel::EntryRole).toInt();
+        QSignalSpy marked(search(), &TextbookSearch::pageMarked);
+        QVERIFY(pressKey(QStringLiteral("Down")));
+        QTRY_VERIFY(list->hasFocus());
+        QVERIFY(pressKey(QStringLiteral("Return")));
+        QTRY_COMPARE(currentEntry(), chosen);
+        QTRY_VERIFY_WITH_TIMEOUT(!marked.isEmpty() && marked.last().at(0).toInt() == chosen, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageName(Form1->WebBrowser1), pageOf(chosen), 15000);
+        const int marks = marked.last().at(1).toInt();
+        QVERIFY(marks > 0);
+        const QString marksText = QStringLiteral("Array.from(document.querySelectorAll('mark.veloris-found')).map(m => m.textContent)");
+        QCOMPARE(evaluate(Form1->WebBrowser1, marksText + QStringLiteral(".length")).toInt(), marks);
+        QVERIFY2(evaluate(Form1->WebBrowser1, marksText + QStringLiteral(".every(t => /%1/iu.test(t))").arg(mark)).toBool(),
+                 qPrintable(evaluate(Form1->WebBrowser1, marksText + QStringLiteral(".join(' | ')")).toString()));
+        // The page holds the phrase's word apart as well: more of it in the text than in the marks.
+        const QString count = QStringLiteral("(text => (text.match(/%1/giu) || []).length)").arg(alone);
+        const int inPage = evaluate(Form1->WebBrowser1, count + QStringLiteral("(document.body.innerText)")).toInt();
+        const int inMarks = evaluate(Form1->WebBrowser1, count + QStringLiteral("(%1.join(' '))").arg(marksText)).toInt();
+        QVERIFY2(inPage > inMarks, qPrintable(QStringLiteral("%1 in the page, %2 marked").arg(inPage).arg(inMarks)));
+        QVERIFY(pressKey(QStringLiteral("Escape")));
+        QTRY_VERIFY(!panel());
+    }
+
     void nothingFound_saysSo_andEscapeGivesTheKeyboardBackToThePage()
     {
         QVERIFY(TestSupport::click(Form1->WebBrowser1, {200, 600}));
