@@ -454,8 +454,6 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
         qCWarning(searchLog, "The index could not be built: %s", error.get_description().c_str());
         return nullptr;
     }
-    // The queries' own words are looked up while the search is open (loadDictionary).
-    d.forms.compact();
     // Copied, so that the blocks it grew among during the build can go back to the system.
     decltype(d.formWords)(d.formWords.begin(), d.formWords.end()).swap(d.formWords);
     return index;

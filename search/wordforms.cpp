@@ -54,22 +54,9 @@ void WordForms::unload()
         return;
     m_dictionary.reset();
     m_morphology.unload();
-    giveBackFreedMemory();
-}
-
-void WordForms::compact()
-{
-    // The forms' lemmas are asked only while words are being looked up.
+    decltype(m_known)().swap(m_known);
     decltype(m_formLemmas)().swap(m_formLemmas);
-    QHash<QString, QStringList> copy;
-    copy.reserve(m_known.size());
-    for (auto word = m_known.cbegin(); word != m_known.cend(); ++word) {
-        QStringList forms;
-        for (const QString &form : word.value())
-            forms.append(QString(form.constData(), form.size()));
-        copy.insert(QString(word.key().constData(), word.key().size()), forms);
-    }
-    m_known = std::move(copy);
+    giveBackFreedMemory();
 }
 
 void WordForms::load()

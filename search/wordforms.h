@@ -36,13 +36,11 @@ public:
     WordForms &operator=(const WordForms &) = delete;
 
     bool loaded() const { return m_dictionary != nullptr || m_morphology.loaded(); }
-    // The dictionary takes some 17 MB: it can be let go while no new words come, and read again.
-    // Words looked up so far keep their forms either way; others have none while it is away.
+    // The dictionary and the analyser take some 17 and 8 MB: they can be let go while no words
+    // are asked, and read again. The words looked up go with them (some 2 MB for the sample's):
+    // while they are away every word has no form.
     void unload();
     void load();
-    // Copies the words looked up into blocks of their own and frees the old ones, which lay among
-    // a build's passing blocks: what the build leaves can then go back to the system.
-    void compact();
 
     // The dictionary forms of a word in lower case with ё written е, in the same writing; none
     // for a word the dictionary does not know.
