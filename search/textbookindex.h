@@ -35,9 +35,9 @@ public:
     TextbookIndex(const TextbookIndex &) = delete;
     TextbookIndex &operator=(const TextbookIndex &) = delete;
 
-    // The dictionary and the analysers (some 17 and 24 MB) are let go by buildSpelling unless
-    // loadDictionary came first. Queries find every page word's forms without them; a query word
-    // that is in no page needs them for its own. Searches on another thread wait while they load.
+    // The dictionary and the analyser (some 17 and 8 MB) are let go by buildSpelling unless
+    // loadDictionary came first. Queries want them: without them a word stands only for the page
+    // words of its stem. Searches on another thread wait while they load.
     void loadDictionary();
     void unloadDictionary();
 
