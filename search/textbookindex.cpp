@@ -378,6 +378,7 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
         files.push_back(file);
     }
     PageText::prepare();
+    keepGivingBackFreedMemory();
     Preparation preparation(files.size());
     const auto stopped = [cancelled] { return cancelled && *cancelled; };
     const auto waitFor = [&preparation, &stopped](size_t i) {

@@ -34,6 +34,15 @@ void giveBackFreedMemory()
     ::malloc_trim(0);
 }
 
+void keepGivingBackFreedMemory()
+{
+    // glibc raises the threshold above which the free end of a heap is given back each time a
+    // large block is freed, up to 64 MB, and malloc_trim gives back no thread's free end: a build
+    // of ten times the sample kept some 50 MB that way. Fixed at glibc's first value, it stays.
+    static const bool fixed = ::mallopt(M_TRIM_THRESHOLD, 128 * 1024) == 1;
+    Q_UNUSED(fixed);
+}
+
 WordForms::WordForms(DeferredTag)
     : m_affixFile(AffixFile)
     , m_dictionaryFile(DictionaryFile)
