@@ -378,7 +378,9 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
         files.push_back(file);
     }
     PageText::prepare();
-    keepGivingBackFreedMemory();
+    // Until the suggestions are written, or the build fails.
+    mergeFreedBlocksAtOnce(true);
+    auto merged = qScopeGuard([] { mergeFreedBlocksAtOnce(false); });
     Preparation preparation(files.size());
     const auto stopped = [cancelled] { return cancelled && *cancelled; };
     const auto waitFor = [&preparation, &stopped](size_t i) {
@@ -457,11 +459,14 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
     }
     // Copied, so that the blocks it grew among during the build can go back to the system.
     decltype(d.formWords)(d.formWords.begin(), d.formWords.end()).swap(d.formWords);
+    merged.dismiss();
     return index;
 }
 
 bool TextbookIndex::buildSpelling(const std::atomic_bool *cancelled)
 {
+    // The build's blocks are all freed by the end of this.
+    const auto merged = qScopeGuard([] { mergeFreedBlocksAtOnce(false); });
     {
         // Letting the dictionary go takes some 60 ms: here, not before the index is searchable.
         const std::lock_guard forms(d->formsLock);

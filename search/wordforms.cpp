@@ -34,13 +34,17 @@ void giveBackFreedMemory()
     ::malloc_trim(0);
 }
 
-void keepGivingBackFreedMemory()
+void mergeFreedBlocksAtOnce(bool merge)
 {
-    // glibc raises the threshold above which the free end of a heap is given back each time a
-    // large block is freed, up to 64 MB, and malloc_trim gives back no thread's free end: a build
-    // of ten times the sample kept some 50 MB that way. Fixed at glibc's first value, it stays.
+    // glibc raises the threshold above which the free end of a heap goes back, up to 64 MB, as
+    // large blocks are freed; fixed at its first value, it stays there.
     static const bool fixed = ::mallopt(M_TRIM_THRESHOLD, 128 * 1024) == 1;
     Q_UNUSED(fixed);
+    // Small blocks freed into glibc's fast bins stay apart from the free end of their thread's
+    // heap, which then never goes back (malloc_trim gives back no thread's free end): a build of
+    // ten times the sample kept 9 to 50 MB at rest that way, and 7.6 MB without them.
+    constexpr int glibcFastBlocks = 64 * sizeof(size_t) / 4;
+    ::mallopt(M_MXFAST, merge ? 0 : glibcFastBlocks);
 }
 
 WordForms::WordForms(DeferredTag)
