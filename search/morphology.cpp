@@ -70,7 +70,7 @@ const QStringList &Morphology::installedFiles()
 {
     // apertium-bel-rus's analyser also knows 258 of the sample's 1,880 words that the dictionary
     // gives only as themselves and this one does not, yet finds no page more for the word lists
-    // measured (bench/RESULTS.md), and costs some 40 ms more to build and 16 MiB while searching.
+    // measured (bench/RESULTS.md) and takes 16 MiB more while the search is open.
     static const QStringList files{QStringLiteral("/usr/share/apertium/apertium-rus-ukr/rus-ukr.automorf.bin")};
     return files;
 }
