@@ -134,10 +134,9 @@ const QList<Word> &words()
          QStringList{QStringLiteral("объём"), QStringLiteral("объёма"), QStringLiteral("объёму"), QStringLiteral("объёмом"),
                      QStringLiteral("объёме"), QStringLiteral("объёмы"), QStringLiteral("объёмов"), QStringLiteral("объёмам"),
                      QStringLiteral("объёмами"), QStringLiteral("объёмах")}},
-        {QStringLiteral("суд"),
-         QStringList{QStringLiteral("суд"), QStringLiteral("суда"), QStringLiteral("суду"), QStringLiteral("судом"),
-                     QStringLiteral("суде"), QStringLiteral("суды"), QStringLiteral("судов"), QStringLiteral("судам"),
-                     QStringLiteral("судами"), QStringLiteral("судах")}},
+        {QStringLiteral("суд"), QStringList{QStringLiteral("суд"), QStringLiteral("суда"), QStringLiteral("суду"), QStringLiteral("судом"),
+                                            QStringLiteral("суде"), QStringLiteral("суды"), QStringLiteral("судов"),
+                                            QStringLiteral("судам"), QStringLiteral("судами"), QStringLiteral("судах")}},
         // «люди» is the plural of «человек»: one lexeme, as the analyser gives it.
         {QStringLiteral("человек"),
          QStringList{QStringLiteral("человек"), QStringLiteral("человека"), QStringLiteral("человеку"), QStringLiteral("человеком"),

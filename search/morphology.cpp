@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+namespace Veloris {
+
 namespace {
 
 // A word every Russian analyser knows: one that gives it no lemma is not an analyser of Russian.
@@ -155,3 +157,5 @@ QStringList Morphology::lemmas(const QString &word)
     }
     return found;
 }
+
+} // namespace Veloris

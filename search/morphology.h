@@ -8,6 +8,8 @@
 
 class FSTProcessor;
 
+namespace Veloris {
+
 // The lemmas of Russian words from Apertium's morphological analysers (lttoolbox transducers):
 // "окон" → "окно", "людьми" → "человек", "шёл" → "идти". They join forms whose stem changes and
 // that Hunspell's dictionary lists as words of their own; each analyser given adds its lemmas.
@@ -36,3 +38,5 @@ private:
     QStringList m_files;
     std::vector<std::unique_ptr<FSTProcessor>> m_analysers;
 };
+
+} // namespace Veloris

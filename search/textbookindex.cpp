@@ -450,7 +450,8 @@ std::unique_ptr<TextbookIndex> TextbookIndex::build(const QList<Page> &pages, co
         if (stopped())
             return nullptr;
         d.lookups = d.forms.lookups();
-        qCInfo(searchLog, "Indexed %d pages: read and added in %lld ms, written in %lld ms; the dictionary read in %lld ms, "
+        qCInfo(searchLog,
+               "Indexed %d pages: read and added in %lld ms, written in %lld ms; the dictionary read in %lld ms, "
                "the words' forms looked up %lld ms after the pages were written",
                index->pageCount(), added, written, dictionaryTime, clock.elapsed());
     } catch (const Xapian::Error &error) {

@@ -245,11 +245,10 @@ void TextbookSearch::mark(int entry)
     const TextbookIndex *index = m_builder->index();
     const QList<TextbookIndex::Run> runs = index ? index->matchedRuns(entry, m_query) : QList<TextbookIndex::Run>();
     const QPointer<TextbookSearch> self(this);
-    m_view->page()->runJavaScript(markingScript(runs), QWebEngineScript::ApplicationWorld,
-                                  [self, entry](const QVariant &marked) {
-                                      if (self)
-                                          emit self->pageMarked(entry, marked.toInt());
-                                  });
+    m_view->page()->runJavaScript(markingScript(runs), QWebEngineScript::ApplicationWorld, [self, entry](const QVariant &marked) {
+        if (self)
+            emit self->pageMarked(entry, marked.toInt());
+    });
 }
 
 } // namespace Veloris

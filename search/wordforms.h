@@ -32,8 +32,7 @@ public:
     // The same, read only by load().
     enum DeferredTag { Deferred };
     explicit WordForms(DeferredTag);
-    WordForms(const QString &affixFile, const QString &dictionaryFile,
-              const QStringList &analyserFiles = Morphology::installedFiles());
+    WordForms(const QString &affixFile, const QString &dictionaryFile, const QStringList &analyserFiles = Morphology::installedFiles());
     ~WordForms();
     WordForms(const WordForms &) = delete;
     WordForms &operator=(const WordForms &) = delete;

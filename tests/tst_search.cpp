@@ -58,9 +58,9 @@ enum Entry {
     Directory = 7,
     Phrase = 8,
     Scattered = 9,
-    SameFile = 10,  // a link to the page of Treaty
-    Working = 11,   // a verb whose forms have two stems, one of them a noun's
-    Work = 12,      // that noun
+    SameFile = 10, // a link to the page of Treaty
+    Working = 11,  // a verb whose forms have two stems, one of them a noun's
+    Work = 12,     // that noun
     // Forms that the dictionary lists as words of their own and the analyser joins
     Windows = 13,
     People = 14,
