@@ -18,28 +18,11 @@ for argument in "$@"; do
   case "$argument" in -R | --tests-regex | -R* | --tests-regex=*) chosen=true ;; esac
 done
 
-# The build targets whose programs the tests chosen by the arguments run: every program of the
-# build folder that a test's command names (a test program, or the textbook itself). The commands
-# are read from the test files CMake wrote, since ctest leaves out the command of a test whose
-# program is not built yet.
+# The build targets whose programs the chosen tests run.
 targets_for() {
   local dir=$1
   shift
-  ctest --test-dir "$dir" --show-only=json-v1 "$@" | python3 -c '
-import glob, json, os, re, shlex, sys
-build = os.path.realpath(sys.argv[1])
-chosen = {test["name"] for test in json.load(sys.stdin)["tests"]}
-targets = set()
-for testfile in glob.glob(os.path.join(build, "**", "CTestTestfile.cmake"), recursive=True):
-    for line in open(testfile, encoding="utf-8"):
-        test = re.match(r"add_test\(\[=\[(.*?)\]=\] (.*)\)$", line.strip())
-        if not test or test.group(1) not in chosen:
-            continue
-        for word in shlex.split(test.group(2)):
-            path = os.path.realpath(word)
-            if path.startswith(build + os.sep):
-                targets.add(os.path.basename(path))
-print(" ".join(sorted(targets)))' "$dir"
+  ctest --test-dir "$dir" --show-only=json-v1 "$@" | python3 "$root/scripts/test_targets.py" "$dir"
 }
 
 # Builds the folder in full, or only what the chosen tests need.
@@ -93,21 +76,7 @@ if [ "$sanitize" != 0 ]; then
     # may crash in a test or in the program that a test starts, whose exit code the test then
     # finds wrong. When every failed test met that crash and no sanitizer finding, the failed
     # tests run once more.
-    if python3 - "$root/build-sanitize/Testing/Temporary" <<'PY'; then
-import pathlib, re, sys
-folder = pathlib.Path(sys.argv[1])
-failed = [line.split(":", 1)[1] for line in (folder / "LastTestsFailed.log").read_text().split() if ":" in line]
-runs = {}
-for run in re.split(r"^(?=\d+/\d+ Testing: )", (folder / "LastTest.log").read_text(errors="replace"), flags=re.M):
-    name = re.match(r"\d+/\d+ Testing: (\S+)", run)
-    if name:
-        runs[name.group(1)] = run
-def tracer_only(name):
-    run = runs.get(name, "")
-    return "Tracer caught signal" in run and not re.search(
-        r"ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:", run)
-sys.exit(0 if failed and all(tracer_only(name) for name in failed) else 1)
-PY
+    if python3 "$root/scripts/tracer_only.py" "$root/build-sanitize/Testing/Temporary"; then
       echo "LeakSanitizer's tracer crashed at an exit; the failed tests once more:"
       ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 600 --rerun-failed || status=$?
     else
