@@ -25,22 +25,42 @@ free_display() {
   while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
   echo "$n"
 }
+# Starts an X server on the first free display from $1 on, of the size $2, and sets started_display
+# to its number. Sessions started side by side may pick the same free number: the server that loses
+# it ends at once, the lock file naming the other, and the next number is tried.
 # -noreset: by default the server resets whenever its last client leaves, and a program that
 # connects during the reset is refused ("could not connect to display"); between two tests on a
 # busy machine about one connection in thirty was.
 start_x() {
-  Xvfb ":$1" -screen 0 "${2:-1280x1024}x24" -nolisten tcp -noreset >"$work/xvfb-$1.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$1" ] && return 0; sleep 0.05; done
-  echo "Xvfb :$1 did not start" >&2; return 1
+  local n=$1 pid holder
+  for _ in $(seq 20); do
+    n=$(free_display "$n")
+    Xvfb ":$n" -screen 0 "${2:-1280x1024}x24" -nolisten tcp -noreset >"$work/xvfb-$n.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 200); do
+      holder=$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null || true)
+      if [ "$holder" = "$pid" ] && [ -e "/tmp/.X11-unix/X$n" ]; then
+        pids+=("$pid")
+        started_display=$n
+        return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    n=$((n + 1))
+  done
+  echo "No X server started on a display from :$1 on" >&2
+  return 1
 }
 
 # VELORIS_FIRST_DISPLAY lets sessions started side by side on one machine look for free displays
-# in ranges of their own, so that two of them never pick the same number at the same moment.
-plain=$(free_display "${VELORIS_FIRST_DISPLAY:-90}")
-start_x "$plain"
-framed=$(free_display $((plain + 1)))
-start_x "$framed"
+# in ranges of their own, so that two of them seldom try the same number at the same moment.
+start_x "${VELORIS_FIRST_DISPLAY:-90}"
+plain=$started_display
+start_x $((plain + 1))
+framed=$started_display
 export DISPLAY=":$plain"
 export VELORIS_WM_DISPLAY=":$framed"
 DISPLAY=":$framed" openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -49,8 +69,8 @@ pids+=($!)
 # A desktop at 192 dpi as GNOME, KDE or Xfce set it up at scale 2: twice the pixels, Xft.dpi 192
 # (from which Qt takes a device pixel ratio of 2), and a window manager. The setting lasts because the
 # server does not reset when xprop, its only client, disconnects.
-hidpi=$(free_display $((framed + 1)))
-start_x "$hidpi" 2560x2048
+start_x $((framed + 1)) 2560x2048
+hidpi=$started_display
 DISPLAY=":$hidpi" xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t192\n')"
 export VELORIS_HIDPI_DISPLAY=":$hidpi"
 DISPLAY=":$hidpi" openbox --sm-disable >"$work/openbox-hidpi.log" 2>&1 &

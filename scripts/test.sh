@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, refuses C++ files not formatted as .clang-format asks, builds, and runs
-# every test in the session of scripts/session.sh.
+# every test, side by side, each window test in a session of its own (scripts/session-run.sh).
 # Runs the suite twice: built as usual in build/, then built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-sanitize/, where any memory error, undefined behaviour or leak
 # fails the test that met it. VELORIS_SANITIZE=0 leaves out the second run.
-# Arguments go to ctest. With -R, only what the chosen tests run is built:
-# `bash scripts/test.sh -R tst_music` builds and runs one test program.
+# Arguments go to ctest. With -R, -L or -E, only what the chosen tests run is built:
+# `bash scripts/test.sh -R tst_music` builds and runs one test program, `-L unit` the logic's tests.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/locale.sh"
@@ -13,9 +13,13 @@ sanitize=${VELORIS_SANITIZE:-1}
 bash "$root/scripts/install-deps.sh" --tests
 bash "$root/scripts/check-format.sh"
 
+# Arguments that choose tests: only what those tests run is built.
 chosen=false
 for argument in "$@"; do
-  case "$argument" in -R | --tests-regex | -R* | --tests-regex=*) chosen=true ;; esac
+  case "$argument" in
+    -R | --tests-regex | -R* | --tests-regex=* | -L | --label-regex | -L* | --label-regex=*) chosen=true ;;
+    -E | --exclude-regex | -E* | --exclude-regex=* | -LE | --label-exclude | -LE* | --label-exclude=*) chosen=true ;;
+  esac
 done
 
 # The build targets whose programs the chosen tests run.
@@ -51,10 +55,24 @@ fi
 bash "$root/scripts/gst-bad-plugins.sh" "$root/build/gst-bad"
 [ "$sanitize" = 0 ] || bash "$root/scripts/gst-bad-plugins.sh" "$root/build-sanitize/gst-bad"
 
-session_logs="$root/build/session-logs"
-. "$root/scripts/session.sh"
+# Tests side by side, one a core that this command may use; the window tests as many at once as
+# there are sessions (scripts/session-run.sh starts one for each): one a core, at most four, each
+# with a web engine. Arguments given (-j1, say) come after and win.
+cores=$(nproc)
+sessions=${VELORIS_TEST_SESSIONS:-$((cores < 4 ? cores : 4))}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+{
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"sessions": ['
+  for ((slot = 0; slot < sessions; slot++)); do
+    printf '%s{"id": "%d", "slots": 1}' "$([ "$slot" = 0 ] || echo ', ')" "$slot"
+  done
+  printf ']}]}\n'
+} >"$work/sessions.json"
+parallel=(--parallel "$cores" --resource-spec-file "$work/sessions.json")
+
 status=0
-ctest --test-dir "$root/build" --output-on-failure --timeout 300 "$@" || status=$?
+ctest --test-dir "$root/build" "${parallel[@]}" --output-on-failure --timeout 300 "$@" || status=$?
 if [ "$sanitize" != 0 ]; then
   echo "The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer:"
   # Leaks are checked at every exit. sanitize/lsan.supp names the libraries whose own memory is
@@ -70,7 +88,7 @@ if [ "$sanitize" != 0 ]; then
   export ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2:new_delete_type_mismatch=0:check_initialization_order=1:intercept_tls_get_addr=0
   export UBSAN_OPTIONS=print_stacktrace=1
   export LSAN_OPTIONS="suppressions=$root/sanitize/lsan.supp"
-  if ! ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 600 "$@"; then
+  if ! ctest --test-dir "$root/build-sanitize" "${parallel[@]}" --output-on-failure --timeout 600 "$@"; then
     # LeakSanitizer's own tracer, which stops the threads for the leak check at exit, may still
     # crash for a cause other than the one switched off above: no finding about the program. It
     # may crash in a test or in the program that a test starts, whose exit code the test then
@@ -78,7 +96,7 @@ if [ "$sanitize" != 0 ]; then
     # tests run once more.
     if python3 "$root/scripts/tracer_only.py" "$root/build-sanitize/Testing/Temporary"; then
       echo "LeakSanitizer's tracer crashed at an exit; the failed tests once more:"
-      ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 600 --rerun-failed || status=$?
+      ctest --test-dir "$root/build-sanitize" "${parallel[@]}" --output-on-failure --timeout 600 --rerun-failed || status=$?
     else
       status=1
     fi

@@ -1,8 +1,11 @@
 #pragma once
 
-// Helpers shared by the tests that drive real windows.
+// Helpers shared by the tests that drive real windows: the application object of the textbook, the
+// web view, keys and clicks through the X server. The tests of the logic include logicsupport.h
+// alone, and this one does not build in them.
 
 #include "app/application.h"
+#include "logicsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,11 +16,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QStringEncoder>
 #include <QTest>
 #include <QWebEngineView>
-
-#include <sys/stat.h>
 
 namespace TestSupport {
 
@@ -37,41 +37,6 @@ inline QVariant evaluate(QWebEngineView *view, const QString &script)
     if (!done)
         qWarning("JavaScript gave no result in time: %s", qPrintable(script));
     return result;
-}
-
-// Text as the content's files hold it: in Windows-1251.
-// The test library ends the program, naming the case, when one case runs for longer than this:
-// a hang shows as a failure, not as a test run that never ends. A limit set from outside holds.
-inline void limitEachCase(qint64 ms)
-{
-    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
-        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(ms));
-}
-
-inline QByteArray cp1251(const QString &text)
-{
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
-}
-
-// Whether the file now holds exactly these bytes.
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A named pipe in place of a content file: opening it for reading waits for a writer that never comes.
-inline bool makeFifo(const QString &path)
-{
-    return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
-}
-
-// Two symbolic links, the path and the path with ".other", each pointing at the other.
-inline bool makeLinkLoop(const QString &path)
-{
-    const QString other = path + QStringLiteral(".other");
-    return QFile::link(other, path) && QFile::link(path, other);
 }
 
 inline QString pageName(QWebEngineView *view)

@@ -2,10 +2,10 @@
 // or errors, and small test files with the questions, title, errors and result they give.
 
 #include "common/apperror.h"
-#include "common/errorreport.h"
+#include "common/errortext.h"
+#include "logicsupport.h"
 #include "selftest/scoreconversion.h"
 #include "selftest/testreader.h"
-#include "testsupport.h"
 
 #include <QBuffer>
 #include <QTest>
