@@ -38,7 +38,7 @@ start_x() {
     Xvfb ":$n" -screen 0 "${2:-1280x1024}x24" -nolisten tcp -noreset >"$work/xvfb-$n.log" 2>&1 &
     pid=$!
     for _ in $(seq 200); do
-      holder=$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null || true)
+      holder=$( { tr -d ' ' <"/tmp/.X$n-lock"; } 2>/dev/null || true)
       if [ "$holder" = "$pid" ] && [ -e "/tmp/.X11-unix/X$n" ]; then
         pids+=("$pid")
         started_display=$n
