@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Photographs every window into docs/screenshots/ (the README shows them): builds the photographing
+# Photographs every window into docs/screenshots/ (docs/using.md shows them): builds the photographing
 # test program and runs it in the tests' session (scripts/session.sh), on the display with a window
 # manager, driving the windows with keys and clicks as a student would. The test command runs the
 # same program into the build folder (CTest tst_screenshots).
