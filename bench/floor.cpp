@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <gst/gst.h>
 
@@ -51,15 +52,28 @@ QUrl pageUrl(int page)
     return url;
 }
 
+bool printMarks = false;
+
+// With --marks, where the time went, on the error output, as bench_startup prints its own.
+void mark(const char *what)
+{
+    if (printMarks)
+        std::fprintf(stderr, "mark %-16s %7.1f\n", what, BenchClock::msSinceStart());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i)
+        printMarks = printMarks || std::strcmp(argv[i], "--marks") == 0;
+    mark("main");
     QWebEngineUrlScheme scheme("page");
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(scheme);
     QApplication app(argc, argv);
+    mark("application");
     const QStringList arguments = QApplication::arguments();
     const bool navigation = arguments.contains(QStringLiteral("--navigate"));
     const bool exitWhenDone = arguments.contains(QStringLiteral("--exit"));
@@ -74,8 +88,12 @@ int main(int argc, char *argv[])
     QWebEngineProfile::defaultProfile()->installUrlSchemeHandler("page", new HtmlFiles(&app));
     QWebEngineView view;
     view.setGeometry(0, 0, 713, 657);
+    mark("audio and profile");
+    QObject::connect(
+        &view, &QWebEngineView::loadStarted, &app, [] { mark("load started"); }, Qt::SingleShotConnection);
     view.load(pageUrl(1));
     view.show();
+    mark("window shown");
 
     // Entries 1, 3, …, 59 of the table of contents, as bench_navigation selects them.
     QList<int> pages;
@@ -87,6 +105,7 @@ int main(int argc, char *argv[])
     QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&] {
         if (!firstLoaded) {
             firstLoaded = true;
+            mark("page loaded");
             std::printf("page %.1f\n", BenchClock::msSinceStart());
             std::fflush(stdout);
         } else {
