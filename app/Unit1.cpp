@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPushButton>
@@ -30,6 +31,8 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+
+#include <utility>
 
 namespace Veloris {
 
@@ -127,11 +130,9 @@ TForm1::TForm1()
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setGeometry(0, ControlTop, 353, ControlHeight);
 
-    WebBrowser1 = newContentView(panel);
+    WebBrowser1 = newContentViewWithoutPage(panel);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(360, ControlTop, 713, ControlHeight);
-    // Ctrl+F from anywhere in the window; the zoom keys in the page, so the tree keeps its own.
-    PageTools::install(WebBrowser1, this, WebBrowser1);
 
     Button1 = new QPushButton(QStringLiteral("Войти"), panel);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -246,6 +247,30 @@ void TForm1::FormCreate()
     Button1->setVisible(true);
 }
 
+void TForm1::ShowSplash()
+{
+    QEventLoop painted;
+    connect(this, &TForm1::firstPaintDone, &painted, &QEventLoop::quit);
+    show();
+    if (m_awaitsFirstPaint)
+        painted.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::GivePage()
+{
+    giveContentPage(WebBrowser1);
+    m_pageGiven = true;
+    // Ctrl+F from anywhere in the window; the zoom keys in the page, so the tree keeps its own.
+    PageTools::install(WebBrowser1, this, WebBrowser1);
+    if (!m_shownBefore)
+        return;
+    // The tree may have made its first entry current as it took the focus meanwhile.
+    if (TreeView1->currentItem())
+        TreeView1Change();
+    else
+        TreeView1->setCurrentItem(TreeView1->itemAtIndex(0));
+}
+
 void TForm1::StartupTrack()
 {
     MediaPlayer1->setFileName(ContentPath(ContentFiles::melodies().at(0)));
@@ -262,34 +287,50 @@ void TForm1::showEvent(QShowEvent *event)
     // The window's first drawing comes before the next tick, as painting comes before a timer on the
     // desktop the design comes from: under load the first drawing takes longer than a tick, and a
     // tick waiting in front of it would reach the screen long before the next one.
-    if (Timer1->isActive() && windowHandle() && !windowHandle()->isExposed()) {
-        Timer1->stop();
-        m_fadeAwaitsFirstPaint = true;
+    if (windowHandle() && !windowHandle()->isExposed()) {
+        m_awaitsFirstPaint = true;
         installEventFilter(this);
+        if (Timer1->isActive()) {
+            Timer1->stop();
+            m_fadeAwaitsFirstPaint = true;
+        }
         // A window the desktop never exposes (on another workspace, say) still fades in.
-        QTimer::singleShot(FirstPaintWait, this, &TForm1::FadeInAfterFirstPaint);
+        QTimer::singleShot(FirstPaintWait, this, &TForm1::FirstPaintDone);
     }
     // The title entry becomes current as the window first shows, so "Войти" reveals a page that
-    // is already loaded.
-    TreeView1->setCurrentItem(TreeView1->itemAtIndex(0));
+    // is already loaded; shown before its view has its page, the window does it as the page comes.
+    if (m_pageGiven)
+        TreeView1->setCurrentItem(TreeView1->itemAtIndex(0));
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     // Once the whole window has been drawn and sent to the screen: queued behind it.
-    if (watched == this && event->type() == QEvent::Paint && m_fadeAwaitsFirstPaint)
-        QMetaObject::invokeMethod(this, &TForm1::FadeInAfterFirstPaint, Qt::QueuedConnection);
+    if (watched == this && event->type() == QEvent::Paint && m_awaitsFirstPaint)
+        QMetaObject::invokeMethod(this, &TForm1::FirstPaintDone, Qt::QueuedConnection);
     return MainWindow::eventFilter(watched, event);
 }
 
-void TForm1::FadeInAfterFirstPaint()
+void TForm1::FirstPaintDone()
 {
-    if (!m_fadeAwaitsFirstPaint)
+    if (!m_awaitsFirstPaint)
         return;
-    m_fadeAwaitsFirstPaint = false;
+    m_awaitsFirstPaint = false;
     removeEventFilter(this);
-    // The tick that was due comes at once; the next ones keep their interval.
-    Timer1->start(0);
+    // The tick that was due comes as soon as the event loop runs (the window set may still be in the
+    // making); the next ones keep their interval from it.
+    if (std::exchange(m_fadeAwaitsFirstPaint, false)) {
+        Timer1->start();
+        m_tickDue = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (std::exchange(m_tickDue, false) && Timer1->isActive())
+                    Timer1->start(0);
+            },
+            Qt::QueuedConnection);
+    }
+    emit firstPaintDone();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -387,6 +428,7 @@ void TForm1::N6Click()
 
 void TForm1::Timer1Timer()
 {
+    m_tickDue = false;
     if (Timer1->interval() != FadeInterval)
         Timer1->setInterval(FadeInterval);
     m_alphaBlendValue += 10;
@@ -413,6 +455,9 @@ void TForm1::Image1Click()
 
 void TForm1::TreeView1Change()
 {
+    // Until its page comes the view is not asked for it: it would make one of its own.
+    if (!m_pageGiven)
+        return;
     const auto page = PageNumberForIndex(TreeView1->absoluteIndex(TreeView1->currentItem()));
     if (!page)
         return;

@@ -27,12 +27,24 @@ public:
 
     void FormCreate();
 
+    // Shows the window and returns once its splash is on the screen, before the web engine starts
+    // (other events than the student's are served meanwhile). The view is held back until GivePage.
+    void ShowSplash();
+    // The web view gets its page, which starts the web engine; a window already shown makes its
+    // first entry current now.
+    void GivePage();
+
     QList<QAction *> shortcutActions() const override;
     void StopMusic() override;
     void ResumeMusicUnlessMuted() override;
 
     int alphaBlendValue() const { return m_alphaBlendValue; }
 
+signals:
+    // The window's first drawing has been sent to the screen, or the desktop never exposed it.
+    void firstPaintDone();
+
+public:
     QMenuBar *MainMenu1;
     QMenu *A1;   // "Файл"
     QAction *N8; // "Тест"
@@ -94,13 +106,16 @@ private:
     void Image1MouseMove();
     void Image1Click();
     void Timer1Timer();
-    void FadeInAfterFirstPaint();
+    void FirstPaintDone();
     void TreeView1Change();
     void MediaPlayer1Notify(MediaPlayer::Notice kind);
 
     int m_alphaBlendValue = 0;
     bool m_shownBefore = false;
+    bool m_awaitsFirstPaint = false;
     bool m_fadeAwaitsFirstPaint = false;
+    bool m_tickDue = false;
+    bool m_pageGiven = false;
 };
 
 extern TForm1 *Form1;

@@ -6,7 +6,6 @@
 #include "content/pagescheme.h"
 
 #include <QLoggingCategory>
-#include <QWebEngineProfile>
 
 #include <vector>
 
@@ -48,7 +47,6 @@ Application::Application(int &argc, char **argv)
     Design::installFontStandIns();
     setStyle(new ProgramStyle(style()->name()));
     setWindowIcon(QIcon(QStringLiteral(":/veloris.png")));
-    PageScheme::install(QWebEngineProfile::defaultProfile());
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -35,6 +35,10 @@ void destroyForm(Form *&reference)
 void WindowSet::create()
 {
     createForm(Form1);
+    // The splash is on the screen before the web engine starts (half the time to the first page),
+    // and the views have their pages before anything outside the window set can reach them.
+    Form1->ShowSplash();
+    Form1->GivePage();
     createForm(Form2);
     createForm(Form3);
     createForm(Form4);

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QQuickWidget>
 #include <QSet>
 #include <QUrl>
 #include <QWebEngineProfile>
@@ -195,12 +196,49 @@ void navigate(QWebEngineView *view, const QString &path)
     view->load(url);
 }
 
+namespace {
+
+void setContentPage(QWebEngineView *view)
+{
+    PageScheme::install(QWebEngineProfile::defaultProfile());
+    view->setPage(new ContentPage(view));
+}
+
+// A window first drawn without a widget drawn through OpenGL inside is made anew (a new X window,
+// mapped again) when the engine's widget for the view's page comes into it; a stand-in of the same
+// kind, never shown, has the window drawn through OpenGL from its first drawing. It goes as the
+// view's first page starts.
+void addOpenGLStandIn(QWebEngineView *view)
+{
+    auto *standIn = new QQuickWidget(view);
+    standIn->setVisible(false);
+    QObject::connect(view, &QWebEngineView::loadStarted, standIn, &QObject::deleteLater, Qt::SingleShotConnection);
+}
+
+} // namespace
+
 QWebEngineView *newContentView(QWidget *parent)
 {
     auto *view = new QWebEngineView(parent);
-    view->setPage(new ContentPage(view));
+    addOpenGLStandIn(view);
+    setContentPage(view);
     new FramePacer(view);
     return view;
+}
+
+QWebEngineView *newContentViewWithoutPage(QWidget *parent)
+{
+    auto *view = new QWebEngineView(parent);
+    view->setVisible(false);
+    addOpenGLStandIn(view);
+    new FramePacer(view);
+    return view;
+}
+
+void giveContentPage(QWebEngineView *view)
+{
+    setContentPage(view);
+    view->setVisible(true);
 }
 
 } // namespace Veloris

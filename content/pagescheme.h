@@ -37,4 +37,11 @@ void navigate(QWebEngineView *view, const QString &path);
 // bounded share of the program's time (FramePacer).
 QWebEngineView *newContentView(QWidget *parent);
 
+// The same view in two steps, for a window drawn before the web engine starts: the view first,
+// hidden, which starts nothing; then its page, which starts the engine the first time, and the view
+// shows. Nothing may ask the view for its page in between (shown, it asks itself): it would make a
+// page of its own.
+QWebEngineView *newContentViewWithoutPage(QWidget *parent);
+void giveContentPage(QWebEngineView *view);
+
 } // namespace Veloris

@@ -7,6 +7,9 @@ packages=(
   # build
   cmake g++ make pkg-config
   qt6-base-dev qt6-webengine-dev libgl-dev
+  # the stand-in that has the main window drawn through OpenGL before its web view's page comes
+  # (content/pagescheme.cpp): Qt Quick Widgets, which the web engine's widgets use too
+  qt6-declarative-dev
   # the player and the content checker decode the melodies through GStreamer's own interface
   # (music/gstmelody.h)
   libgstreamer1.0-dev

@@ -113,6 +113,16 @@ public:
         return std::nullopt;
     }
 
+    // How many windows of this title the program has mapped so far.
+    int mappedCount(const QByteArray &title, qint64 pid) const
+    {
+        QMutexLocker lock(&m_mutex);
+        int count = 0;
+        for (const auto &[id, watched] : m_windows)
+            count += watched.title == title && watched.pid == uint32_t(pid) && watched.mappedAt ? 1 : 0;
+        return count;
+    }
+
 private:
     xcb_atom_t atom(const char *name)
     {
@@ -304,9 +314,13 @@ private slots:
         // nothing more comes).
         QTest::qWait(500);
         main = watch.window(MainTitle, program.processId());
+        const int mainWindows = watch.mappedCount(MainTitle, program.processId());
         program.kill();
         program.waitForFinished(5000);
         QVERIFY2(main, "the main window was never mapped, or its map was not seen");
+        // The splash the student sees first is the window that stays: none is made anew (and mapped
+        // again) as the web engine comes in after it.
+        QCOMPARE(mainWindows, 1);
 
         // The window is made fully transparent before it maps; the ramp starts from there.
         std::vector<Change> ramp;

@@ -121,8 +121,10 @@ private slots:
 
     void afterCreation_theWindowIsTheTransparentSplashScreen()
     {
-        // Never shown, its fade not yet begun.
-        windowSet([this] { return !Form1->isVisible() && m_navigations->isEmpty() && m_alphaSteps.isEmpty(); });
+        // Shown by its creation, its splash on the screen before the web engine starts; its fade not
+        // yet begun.
+        windowSet([this] { return m_alphaSteps.isEmpty() && Form1->alphaBlendValue() == 0; });
+        QVERIFY(Form1->isVisible());
         QCOMPARE(Form1->alphaBlendValue(), 0);
         QCOMPARE(Form1->windowOpacity(), 0.0);
         QVERIFY(Form1->Timer1->isActive());
@@ -136,7 +138,8 @@ private slots:
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
         QVERIFY(Form1->N2->menuAction()->isEnabled() == false);
-        QVERIFY(Form1->TreeView1->currentItem() == nullptr);
+        // Shown, the window has made its first entry current.
+        QCOMPARE(currentIndex(), QStringLiteral("0"));
         QVERIFY(Form1->Image1->toolTip().isEmpty());
         // Held, so that the test that presses "Войти" during the fade finds it still to come after
         // the splash tests, which can outlast the 2.5 s fade on a slow machine (the sanitizer
@@ -146,7 +149,7 @@ private slots:
 
     void entryZero_isCurrent_andPageOneLoaded_beforeAnythingIsPressed()
     {
-        windowSet([this] { return !Form1->isVisible() && m_navigations->isEmpty(); });
+        windowSet([this] { return m_navigations->size() <= 1 && m_loadsEnded->size() <= 1; });
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         QCOMPARE(currentIndex(), QStringLiteral("0"));
