@@ -14,6 +14,8 @@
 #include <QShowEvent>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace Veloris {
 
 TForm5 *Form5 = nullptr;
@@ -39,7 +41,9 @@ TForm5::TForm5()
 void TForm5::FormCreate()
 {
     WindowFrame::setDialogFrame(this, {746, 586});
-    navigate(WebBrowser1, ContentPath(ContentFiles::userGuide()));
+    // A view that has loaded nothing holds no page process of its own: the request waits for the
+    // window's first showing, which loads it before the window is on the screen.
+    m_requested = ContentPath(ContentFiles::userGuide());
     // Until the student opens the guide, its page waits, as it does whenever the window is closed.
     if (auto *page = qobject_cast<ContentPage *>(WebBrowser1->page()))
         page->rest();
@@ -55,6 +59,8 @@ void TForm5::FormActivate()
 // after a reload) and Enter would then go to the page; a window brought back from the taskbar keeps the keyboard where it was.
 void TForm5::showEvent(QShowEvent *event)
 {
+    if (!m_requested.isEmpty())
+        navigate(WebBrowser1, std::exchange(m_requested, QString()));
     if (auto *page = qobject_cast<ContentPage *>(WebBrowser1->page()))
         page->wake();
     Dialog::showEvent(event);

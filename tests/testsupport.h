@@ -534,4 +534,13 @@ private:
     QElapsedTimer m_since;
 };
 
+// Opens the window that `keys` open from `main`, runs `inside` on it once it has the keyboard, and
+// closes it by its button; true once that has been done.
+inline bool openAndClose(QWidget *main, const QString &keys, const std::function<void(QWidget *)> &inside)
+{
+    StudentAnswers student(Dismiss::Button, inside);
+    activate(main);
+    return pressKey(keys) && QTest::qWaitFor([&] { return student.answered() == 1; }, 30000);
+}
+
 } // namespace TestSupport

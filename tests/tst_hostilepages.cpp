@@ -890,9 +890,9 @@ private slots:
         return middle.size() == 2 && TestSupport::click(in, QPoint(middle.at(0).toInt(), middle.at(1).toInt()), 50);
     }
 
-    // The guide's page runs only while its window is open: closed, from start-up on and after each
-    // opening, it takes no processor time; opened, it goes on where it was. Its links are held to
-    // the pages' rule.
+    // The guide's page runs only while its window is open: until the first opening it has not even
+    // a process; closed after each opening, it takes no processor time; opened, it goes on where it
+    // was. Its links are held to the pages' rule.
     void closedGuidesPage_takesNoProcessorTime_andKeepsItsPlace()
     {
         restartWithGuide(QStringLiteral(
@@ -902,15 +902,15 @@ private slots:
             " setInterval(() => { const end = performance.now() + 40; while (performance.now() < end) {} ++window.ticks; }, 50);"
             "</script>"));
         QWebEnginePage *guide = Form5->WebBrowser1->page();
-        QTRY_VERIFY_WITH_TIMEOUT(guide->renderProcessPid() > 0 && !guide->isLoading(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(guide->lifecycleState(), QWebEnginePage::LifecycleState::Frozen, 10000);
-        const double closedAtStart = coreShare(guide->renderProcessPid(), 2000);
+        QCOMPARE(guide->renderProcessPid(), 0);
+        QVERIFY(Form5->WebBrowser1->url().isEmpty());
         double opened = 0;
         int ticksOpen = 0;
         QString handedOn;
         QFile::remove(m_desktop.filePath(QStringLiteral("opened")));
         m_probe->clear();
         QVERIFY(withGuideOpen([&](QWebEngineView *in) {
+            QTRY_VERIFY_WITH_TIMEOUT(in->page()->renderProcessPid() > 0 && !in->page()->isLoading(), 20000);
             QTRY_VERIFY_WITH_TIMEOUT(evaluate(in, QStringLiteral("window.ticks")).toInt() > 10, 10000);
             opened = coreShare(in->page()->renderProcessPid(), 1000);
             QVERIFY(clickInView(in, QStringLiteral("#text")));
@@ -927,9 +927,8 @@ private slots:
         QCOMPARE(m_probe->heard(), QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(guide->lifecycleState(), QWebEnginePage::LifecycleState::Frozen, 10000);
         const double closedAfter = coreShare(guide->renderProcessPid(), 2000);
-        qInfo("the guide's page took %.2f of a core closed at start-up, %.2f open, %.2f closed again", closedAtStart, opened, closedAfter);
+        qInfo("the guide's page took %.2f of a core open, %.2f closed", opened, closedAfter);
         QVERIFY2(opened > 0.3, "the measure would not see a running page");
-        QVERIFY(closedAtStart >= 0 && closedAtStart < 0.05);
         QVERIFY(closedAfter >= 0 && closedAfter < 0.05);
         int scrolled = 0;
         bool ranOn = false;
@@ -946,9 +945,12 @@ private slots:
     void closedGuideThatNeverReturns_holdsNoCore()
     {
         restartWithGuide(QStringLiteral("<p>Руководство</p><script>for (;;) {}</script>"));
-        QWebEnginePage *guide = Form5->WebBrowser1->page();
-        QTRY_VERIFY_WITH_TIMEOUT(guide->renderProcessPid() > 0, 20000);
-        const qint64 first = guide->renderProcessPid();
+        qint64 first = 0;
+        QVERIFY(withGuideOpen([&](QWebEngineView *in) {
+            QTRY_VERIFY_WITH_TIMEOUT(in->url().path().endsWith(QStringLiteral("/htdoc/130")) && in->page()->renderProcessPid() > 0, 20000);
+            first = in->page()->renderProcessPid();
+            QTRY_VERIFY_WITH_TIMEOUT(coreShare(first, 500) > 0.5, 10000);
+        }));
         QVERIFY(first != view()->page()->renderProcessPid());
         // Let go within a few seconds: gone, or taking nothing.
         QTRY_VERIFY_WITH_TIMEOUT(coreShare(first, 500) < 0.05, 20000);

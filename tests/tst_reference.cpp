@@ -80,7 +80,12 @@ private slots:
         WindowSet::create();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        QTRY_COMPARE_WITH_TIMEOUT(Form5->WebBrowser1->title(), QStringLiteral("Руководство пользователя"), 20000);
+        // The guide's page loads as the guide first opens, not before: opened once here, the guide
+        // is as the student finds it from then on.
+        QVERIFY(Form5->WebBrowser1->url().isEmpty());
+        QVERIFY(TestSupport::openAndClose(Form1, QStringLiteral("F1"), [](QWidget *) {
+            QTRY_COMPARE_WITH_TIMEOUT(Form5->WebBrowser1->title(), QStringLiteral("Руководство пользователя"), 20000);
+        }));
     }
 
     void scaledDownSize_keepsProportions_andNeverEnlarges_data()

@@ -165,10 +165,23 @@ private slots:
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     }
 
+    // The guide's page, requested at creation, loads as the guide first opens.
     void creationHandlers_requestTheGuidePage_andMakeTheListReadOnly()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/130")), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(Form5->WebBrowser1->title(), QStringLiteral("Руководство пользователя"), 10000);
+        QVERIFY(Form5->WebBrowser1->url().isEmpty());
+        QString page;
+        QString title;
+        StudentAnswers student(Dismiss::Button, [&](QWidget *) {
+            QTRY_VERIFY_WITH_TIMEOUT(Form5->WebBrowser1->url().path().endsWith(QStringLiteral("/htdoc/130")), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(Form5->WebBrowser1->title(), QStringLiteral("Руководство пользователя"), 10000);
+            page = Form5->WebBrowser1->url().path();
+            title = Form5->WebBrowser1->title();
+        });
+        TestSupport::activate(Form1);
+        QVERIFY(pressKey(QStringLiteral("F1")));
+        QTRY_COMPARE_WITH_TIMEOUT(student.answered(), 1, 20000);
+        QVERIFY2(page.endsWith(QStringLiteral("/htdoc/130")), qPrintable(page));
+        QCOMPARE(title, QStringLiteral("Руководство пользователя"));
         QVERIFY(Form6->ComboBox1->isEditable());
         QVERIFY(Form6->ComboBox1->lineEdit()->isReadOnly());
     }
