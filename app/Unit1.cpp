@@ -183,7 +183,7 @@ TForm1::TForm1()
     connect(MediaPlayer1, &MediaPlayer::openFailed, this, &ErrorReport::show, Qt::QueuedConnection);
 
     // Search across the textbook (Ctrl+Shift+F), once "Войти" has shown the pages.
-    new TextbookSearch(this, TreeView1, WebBrowser1, [this] { return Image1->isHidden(); });
+    m_search = new TextbookSearch(this, TreeView1, WebBrowser1, [this] { return Image1->isHidden(); });
 
     Timer1->start();
 }
@@ -408,6 +408,7 @@ void TForm1::Button1Click()
     Button1->hide();
     N6Click();
     N2->menuAction()->setEnabled(true);
+    m_search->pagesShown();
 }
 
 void TForm1::N5Click()

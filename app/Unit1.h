@@ -13,6 +13,7 @@ class QWebEngineView;
 namespace Veloris {
 
 class Picture;
+class TextbookSearch;
 class TocTree;
 
 // The main window: the splash screen that fades in, then the table of contents beside the page it
@@ -115,6 +116,7 @@ private:
     bool m_awaitsFirstPaint = false;
     bool m_fadeAwaitsFirstPaint = false;
     bool m_tickDue = false;
+    TextbookSearch *m_search = nullptr;
     bool m_pageGiven = false;
 };
 

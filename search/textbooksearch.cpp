@@ -123,8 +123,15 @@ TextbookSearch::TextbookSearch(QWidget *window, TocTree *tree, QWebEngineView *v
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), window);
     shortcut->setObjectName(QStringLiteral("SearchShortcut"));
     connect(shortcut, &QShortcut::activated, this, &TextbookSearch::open);
-    // The first page comes before the index: the builder starts once it has loaded.
-    connect(view, &QWebEngineView::loadFinished, m_builder, &IndexBuilder::start, Qt::SingleShotConnection);
+    // The first page comes before the index, and the index, which the splash screen has no use for,
+    // is not held while the student watches it: the builder starts once both have passed.
+    connect(
+        view, &QWebEngineView::loadFinished, this,
+        [this] {
+            m_firstPageIn = true;
+            startIndexWhenDue();
+        },
+        Qt::SingleShotConnection);
     connect(m_builder, &IndexBuilder::built, this, [this] {
         if (!m_panel)
             return;
@@ -160,6 +167,18 @@ void TextbookSearch::unloadDictionary()
     delete std::exchange(m_dictionaryLoader, nullptr);
     if (TextbookIndex *index = m_builder->index())
         index->unloadDictionary();
+}
+
+void TextbookSearch::pagesShown()
+{
+    m_pagesShown = true;
+    startIndexWhenDue();
+}
+
+void TextbookSearch::startIndexWhenDue()
+{
+    if (m_pagesShown && m_firstPageIn)
+        m_builder->start();
 }
 
 void TextbookSearch::open()

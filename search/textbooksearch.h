@@ -17,8 +17,8 @@ class IndexBuilder;
 class TocTree;
 
 // Search across the textbook: Ctrl+Shift+F opens it over the tree while `reading` says the pages are in view, a chosen result
-// becomes the tree's entry with its words marked, Escape closes it. The index is built after the first page has loaded, or at
-// the first search.
+// becomes the tree's entry with its words marked, Escape closes it. The index is built once the pages are in view (pagesShown)
+// and the first page has loaded, or at the first search.
 class TextbookSearch final : public QObject
 {
     Q_OBJECT
@@ -30,6 +30,8 @@ public:
 
     void open();
     void close();
+    // The window has left its splash screen: the search can be asked for from now on.
+    void pagesShown();
     SearchPanel *panel() const { return m_panel; }
     const IndexBuilder *builder() const { return m_builder; }
 
@@ -44,12 +46,16 @@ private:
     // The dictionary for the queries' own words, read on a thread while the search is open.
     void loadDictionary();
     void unloadDictionary();
+    // Starts the index once both the pages are in view and the first page has loaded.
+    void startIndexWhenDue();
 
     QWidget *m_window;
     TocTree *m_tree;
     QWebEngineView *m_view;
     std::function<bool()> m_reading;
     IndexBuilder *m_builder;
+    bool m_pagesShown = false;
+    bool m_firstPageIn = false;
     QThread *m_dictionaryLoader = nullptr;
     QPointer<SearchPanel> m_panel;
     QPointer<QWidget> m_focusBefore;

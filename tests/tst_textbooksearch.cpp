@@ -129,7 +129,14 @@ private slots:
 
     void query_listsPages_andEnterOpensTheEntry_withTheWordsMarked()
     {
+        // The splash screen has no use for the index, which is not held while it shows: the build
+        // starts once "Войти" has shown the pages.
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(Form1->WebBrowser1, QStringLiteral("document.readyState === 'complete'")).toBool()
+                                     && !Form1->WebBrowser1->page()->isLoading(),
+                                 15000);
+        QVERIFY(!search()->builder()->started());
         enter();
+        QVERIFY(search()->builder()->started());
         QTRY_VERIFY_WITH_TIMEOUT(search()->builder()->finished(), 60000);
         QVERIFY(search()->builder()->index());
         Form1->TreeView1->setFocus();
