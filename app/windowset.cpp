@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "common/errorreport.h"
+#include "common/freedmemory.h"
 #include "presentations/Unit6.h"
 #include "reference/Unit2.h"
 #include "reference/Unit4.h"
@@ -9,8 +10,6 @@
 #include "selftest/Unit3.h"
 
 #include <QWebEngineView>
-
-#include <malloc.h>
 
 namespace Veloris {
 
@@ -47,7 +46,7 @@ void WindowSet::create()
     // What the start freed (decoded pictures, the web engine's own start) stays with the allocator
     // unless handed back once the first page is in.
     QObject::connect(
-        Form1->WebBrowser1, &QWebEngineView::loadFinished, Form1, [] { malloc_trim(0); }, Qt::SingleShotConnection);
+        Form1->WebBrowser1, &QWebEngineView::loadFinished, Form1, [] { giveBackFreedMemory(); }, Qt::SingleShotConnection);
 }
 
 void WindowSet::destroy()

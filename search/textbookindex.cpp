@@ -3,6 +3,7 @@
 
 #include "search/textbookindex.h"
 
+#include "common/freedmemory.h"
 #include "content/contentfiles.h"
 #include "content/contentpath.h"
 #include "content/tableofcontents.h"

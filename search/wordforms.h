@@ -14,12 +14,6 @@ class Hunspell;
 
 namespace Veloris {
 
-// Returns the memory that freed blocks hold to the system, as far as it can.
-void giveBackFreedMemory();
-// While on, a freed block joins the free blocks beside it at once, and the free end of a thread's
-// heap goes back to the system as it is freed: for a build, whose threads' blocks are freed by others.
-void mergeFreedBlocksAtOnce(bool merge);
-
 // The dictionary forms of Russian words (Hunspell's Russian dictionary): "ошибок" → "ошибка",
 // "права" → "право", "правый", and their lemmas from the morphological analysers, which join forms
 // the dictionary lists apart ("окон" → "окно"). A stemmer that cuts suffixes cannot join forms
